@@ -1,0 +1,5 @@
+#pragma once
+
+#include <vector>
+
+const std::vector<const char*>& game_model_names();

@@ -1,0 +1,196 @@
+// Peds, groups, weapons, clothing and tasks.
+#include "game/native_call.h"
+#include "game/world.h"
+
+namespace {
+
+void create_ped(World& world, NativeCall& call) {
+    const auto model = static_cast<std::uint32_t>(call.i(1));
+    if (find_model(world, model) == nullptr) {
+        call.return_int(0);
+        return;
+    }
+    Entity& ped = create_entity(world, EntityKind::ped, model,
+                                Position{call.f(2), call.f(3), call.f(4)}, call.f(5));
+    ped.ped_type = call.i(0);
+    call.return_int(ped.handle);
+}
+
+void create_random_ped_as_driver(World& world, NativeCall& call) {
+    const Entity* vehicle = live_entity(world, call.i(0));
+    if (vehicle == nullptr || vehicle->kind != EntityKind::vehicle) {
+        call.return_int(0);
+        return;
+    }
+    const Position position = vehicle->position;
+    const float heading = vehicle->heading;
+    const int vehicle_handle = vehicle->handle;
+    Entity& ped =
+        create_entity(world, EntityKind::ped, joaat("a_m_y_downtown_01"), position, heading);
+    ped.vehicle = vehicle_handle;
+    ped.seat = -1;
+    call.return_int(ped.handle);
+}
+
+void set_ped_into_vehicle(World& world, NativeCall& call) {
+    Entity* ped = live_entity(world, call.i(0));
+    const Entity* vehicle = live_entity(world, call.i(1));
+    if (ped == nullptr || vehicle == nullptr) {
+        return;
+    }
+    ped->vehicle = vehicle->handle;
+    ped->seat = call.i(2);
+    ped->position = vehicle->position;
+}
+
+void create_group(World& world, NativeCall& call) {
+    world.groups_created.push_back(call.i(0));
+    call.return_int(call.i(0));
+}
+
+void set_ped_as_group_member(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->group = call.i(1);
+    }
+}
+
+void set_ped_never_leaves_group(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->never_leaves_group = call.b(1);
+    }
+}
+
+void set_relationship_between_groups(World& world, NativeCall& call) {
+    world.relationships.push_back(Relationship{call.i(0), call.i(1), call.i(2)});
+}
+
+void set_ped_combat_ability(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->combat_ability = call.i(1);
+    }
+}
+
+void set_ped_can_switch_weapon(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->can_switch_weapon = call.b(1);
+    }
+}
+
+void set_driver_aggressiveness(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->driver_aggressiveness = call.f(1);
+    }
+}
+
+void give_delayed_weapon_to_ped(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->weapons.push_back(
+            WeaponGiven{static_cast<std::uint32_t>(call.i(1)), call.i(2), call.b(3)});
+    }
+}
+
+// Hands the ped back to the game and clears the caller's handle, as the game does.
+void set_ped_as_no_longer_needed(World& world, NativeCall& call) {
+    std::int32_t* handle = call.int_ptr(0);
+    if (Entity* ped = find_entity(world, *handle)) {
+        ped->released = true;
+    }
+    *handle = 0;
+}
+
+void set_ped_default_component_variation(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        for (ComponentVariation& component : ped->components) {
+            component = ComponentVariation{};
+        }
+        ped->default_components = true;
+    }
+}
+
+bool variation_valid(const World& world, int component, int drawable, int texture) {
+    if (component < 0 || component >= 12) {
+        return false;
+    }
+    return drawable >= 0 && drawable < world.variation_rule.drawable_limit[component] &&
+           texture >= 0 && texture < world.variation_rule.texture_limit[component];
+}
+
+void is_ped_component_variation_valid(World& world, NativeCall& call) {
+    const bool exists = live_entity(world, call.i(0)) != nullptr;
+    call.return_bool(exists && variation_valid(world, call.i(1), call.i(2), call.i(3)));
+}
+
+void set_ped_component_variation(World& world, NativeCall& call) {
+    Entity* ped = live_entity(world, call.i(0));
+    const int component = call.i(1);
+    if (ped != nullptr && variation_valid(world, component, call.i(2), call.i(3))) {
+        ped->components[component] = ComponentVariation{call.i(2), call.i(3), call.i(4)};
+        ped->default_components = false;
+    }
+}
+
+void task_hands_up(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->hands_up_until_ms = call.i(1);
+        ped->hands_up_facing = call.i(2);
+    }
+}
+
+void task_vehicle_drive_wander(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->wandering = true;
+        ped->wander_speed = call.f(2);
+        ped->wander_style = call.i(3);
+    }
+}
+
+void native_340e61de(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->setting_340e61de = call.i(1);
+    }
+}
+
+void native_39ff19c6(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->setting_39ff19c6 = call.i(1);
+    }
+}
+
+void native_e0a7d1e4(World& world, NativeCall& call) {
+    if (Entity* ped = live_entity(world, call.i(0))) {
+        ped->setting_e0a7d1e4 = call.b(1);
+    }
+}
+
+void native_a18afb39(World& world, NativeCall& call) { world.police.flag_a18afb39 = call.b(0); }
+
+const NativeInfo natives[] = {
+    {0xD49F9B0955C367DE, "create_ped", "iiffffbb", 'i', create_ped},
+    {0x9B62392B474F44A0, "create_random_ped_as_driver", "ib", 'i', create_random_ped_as_driver},
+    {0xF75B0D629E1C063D, "set_ped_into_vehicle", "iii", '-', set_ped_into_vehicle},
+    {0x90370EBE0FEE1A3D, "create_group", "i", '-', create_group},
+    {0x9F3480FE65DB31B5, "set_ped_as_group_member", "ii", '-', set_ped_as_group_member},
+    {0x3DBFC55D5C9BB447, "set_ped_never_leaves_group", "ib", '-', set_ped_never_leaves_group},
+    {0xBF25EB89375A37AD, "set_relationship_between_groups", "iii", '-',
+     set_relationship_between_groups},
+    {0xC7622C0D36B2FDA8, "set_ped_combat_ability", "ii", '-', set_ped_combat_ability},
+    {0xED7F7EFE9FABF340, "set_ped_can_switch_weapon", "ib", '-', set_ped_can_switch_weapon},
+    {0xA731F608CA104E3C, "set_driver_aggressiveness", "if", '-', set_driver_aggressiveness},
+    {0xB282DC6EBD803C75, "give_delayed_weapon_to_ped", "iiib", '-', give_delayed_weapon_to_ped},
+    {0x2595DD4236549CE3, "set_ped_as_no_longer_needed", "p", '-', set_ped_as_no_longer_needed},
+    {0x45EEE61580806D63, "set_ped_default_component_variation", "i", '-',
+     set_ped_default_component_variation},
+    {0xE825F6B6CEA7671D, "is_ped_component_variation_valid", "iiii", 'b',
+     is_ped_component_variation_valid},
+    {0x262B14F48D29DE80, "set_ped_component_variation", "iiiii", '-', set_ped_component_variation},
+    {0xF2EAB31979A7F910, "task_hands_up", "iiiib", '-', task_hands_up},
+    {0x480142959D337D00, "task_vehicle_drive_wander", "iifi", '-', task_vehicle_drive_wander},
+    {0x340E61DE7F471565, "native_340e61de", "iib", '-', native_340e61de},
+    {0x39FF19C64EF7DA5B, "native_39ff19c6", "iib", '-', native_39ff19c6},
+    {0xE0A7D1E497FFCD6F, "native_e0a7d1e4", "ib", '-', native_e0a7d1e4},
+    {0xA18AFB39081B6A1F, "native_a18afb39", "b", '-', native_a18afb39},
+};
+
+} // namespace
+
+std::span<const NativeInfo> ped_natives() { return natives; }

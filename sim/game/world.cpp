@@ -1,0 +1,94 @@
+#include "game/world.h"
+
+#include "game/model_names.h"
+
+#include <cctype>
+
+std::uint32_t joaat(const char* name) {
+    std::uint32_t hash = 0;
+    for (const char* c = name; *c != '\0'; ++c) {
+        hash += static_cast<std::uint8_t>(std::tolower(static_cast<unsigned char>(*c)));
+        hash += hash << 10;
+        hash ^= hash >> 6;
+    }
+    hash += hash << 3;
+    hash ^= hash >> 11;
+    hash += hash << 15;
+    return hash;
+}
+
+void world_init(World& world) {
+    for (const char* name : game_model_names()) {
+        ModelInfo model;
+        model.name = name;
+        model.hash = joaat(name);
+        world.models[model.hash] = model;
+    }
+    Entity& ped = create_entity(world, EntityKind::ped, joaat("player_zero"),
+                                Position{-75.0f, -818.0f, 326.0f}, 0.0f);
+    ped.is_player = true;
+    ped.created_by_plugin = false;
+    world.player.ped = ped.handle;
+    world.player.group = 0x2A;
+}
+
+void world_begin_frame(World& world) {
+    for (auto& [hash, model] : world.models) {
+        if (model.requested && !model.loaded) {
+            if (model.frames_left > 0) {
+                --model.frames_left;
+            } else {
+                model.loaded = true;
+            }
+        }
+    }
+}
+
+Entity* find_entity(World& world, int handle) {
+    const auto found = world.entities.find(handle);
+    return found == world.entities.end() ? nullptr : &found->second;
+}
+
+Entity* live_entity(World& world, int handle) {
+    Entity* entity = find_entity(world, handle);
+    return entity != nullptr && !entity->deleted ? entity : nullptr;
+}
+
+ModelInfo* find_model(World& world, std::uint32_t hash) {
+    const auto found = world.models.find(hash);
+    return found == world.models.end() ? nullptr : &found->second;
+}
+
+ModelInfo* find_model(World& world, const std::string& name) {
+    return find_model(world, joaat(name.c_str()));
+}
+
+Entity& create_entity(World& world, EntityKind kind, std::uint32_t model, Position position,
+                      float heading) {
+    Entity entity;
+    entity.handle = world.next_entity_handle++;
+    entity.kind = kind;
+    entity.model = model;
+    entity.position = position;
+    entity.heading = heading;
+    entity.created_by_plugin = true;
+    return world.entities[entity.handle] = entity;
+}
+
+Entity& player_ped(World& world) { return world.entities.at(world.player.ped); }
+
+void kill_entity(World& world, int handle) {
+    if (Entity* entity = live_entity(world, handle)) {
+        entity->dead = true;
+    }
+}
+
+void delete_entity(World& world, int handle) {
+    if (Entity* entity = find_entity(world, handle)) {
+        entity->deleted = true;
+    }
+}
+
+void kill_player(World& world) { player_ped(world).dead = true; }
+
+void revive_player(World& world) { player_ped(world).dead = false; }

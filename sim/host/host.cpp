@@ -1,0 +1,240 @@
+#include "host/host.h"
+
+#include <cstdio>
+
+Host* active_host = nullptr;
+
+namespace {
+
+const char* const script_names[] = {"log_banner", "duty_watch", "status_hud", "keybind", "callout"};
+
+void script_entry(void* argument) {
+    auto* slot = static_cast<ScriptSlot*>(argument);
+    slot->entry();
+    // A script that returns is finished: it never runs again.
+    host_fail(*active_host, "a script returned from its loop");
+}
+
+Host& host() { return *active_host; }
+
+bool in_script(Host& h, const char* what) {
+    if (h.current_script < 0) {
+        char message[64];
+        std::snprintf(message, sizeof message, "%s called outside a script", what);
+        host_fail(h, message);
+        return false;
+    }
+    return true;
+}
+
+void count_call(Host& h) {
+    ++h.counters.calls_since_wait;
+    if (h.counters.calls_since_wait > h.counters.most_calls_between_waits) {
+        h.counters.most_calls_between_waits = h.counters.calls_since_wait;
+    }
+}
+
+} // namespace
+
+const char* script_name(int index) {
+    return index >= 0 && index < 5 ? script_names[index] : "script";
+}
+
+void host_start(Host& host, std::uint32_t start_tick) {
+    host.now = start_tick;
+    host.world.tick = start_tick;
+    world_init(host.world);
+    screen_next_frame(host.world.screen, 0, start_tick);
+    host.world.screen.history.clear();
+    host.scripts.reserve(max_scripts);
+    fiber_init_thread();
+}
+
+bool host_run_frame(Host& host) {
+    if (!host.failure.empty()) {
+        return false;
+    }
+    host.now += host.frame_ms;
+    ++host.frame;
+    host.world.frame = host.frame;
+    host.world.tick = host.now;
+    screen_next_frame(host.world.screen, host.frame, host.now);
+    world_begin_frame(host.world);
+    for (std::size_t i = 0; i < host.scripts.size(); ++i) {
+        ScriptSlot& slot = host.scripts[i];
+        if (slot.stopped || static_cast<std::int32_t>(host.now - slot.wake_tick) < 0) {
+            continue;
+        }
+        host.current_script = static_cast<int>(i);
+        host.counters.calls_since_wait = 0;
+        fiber_switch_to(slot.fiber);
+        host.current_script = -1;
+        if (!host.failure.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void host_stop(Host& host) {
+    for (ScriptSlot& slot : host.scripts) {
+        fiber_destroy(slot.fiber);
+    }
+    host.scripts.clear();
+}
+
+void host_fail(Host& h, const char* message) {
+    if (h.failure.empty()) {
+        char where[96];
+        std::snprintf(where, sizeof where,
+                      "frame %llu, tick %u, %s: ", static_cast<unsigned long long>(h.frame),
+                      static_cast<unsigned>(h.now),
+                      h.current_script >= 0 ? script_name(h.current_script) : "host");
+        h.failure = where;
+        h.failure += message;
+    }
+    if (h.current_script >= 0) {
+        h.scripts[static_cast<std::size_t>(h.current_script)].stopped = true;
+        for (;;) {
+            fiber_yield();
+        }
+    }
+}
+
+void host_script_register(void (*script)()) {
+    Host& h = host();
+    // Each fiber points at its slot, so the slots must never move.
+    if (h.scripts.size() == h.scripts.capacity()) {
+        host_fail(h, "too many scripts registered");
+        return;
+    }
+    h.scripts.push_back(ScriptSlot{script, Fiber{}, h.now, false});
+    ScriptSlot& slot = h.scripts.back();
+    slot.fiber = fiber_create(script_entry, &slot, h.stack_size);
+}
+
+void host_script_wait(std::uint32_t milliseconds) {
+    Host& h = host();
+    ++h.counters.script_wait;
+    if (!in_script(h, "scriptWait")) {
+        return;
+    }
+    if (h.call_open) {
+        host_fail(h, "scriptWait inside a native call");
+    }
+    h.scripts[static_cast<std::size_t>(h.current_script)].wake_tick =
+        h.now + static_cast<std::uint32_t>(milliseconds);
+    fiber_yield();
+}
+
+void host_native_init(std::uint64_t hash) {
+    Host& h = host();
+    ++h.counters.native_init;
+    count_call(h);
+    if (!in_script(h, "nativeInit")) {
+        return;
+    }
+    if (h.call_open) {
+        host_fail(h, "nativeInit before the previous call was made");
+    }
+    h.call_open = true;
+    h.call_hash = hash;
+    h.call_argc = 0;
+}
+
+void host_native_push(std::uint64_t slot) {
+    Host& h = host();
+    ++h.counters.native_push;
+    count_call(h);
+    if (!in_script(h, "nativePush64")) {
+        return;
+    }
+    if (!h.call_open) {
+        host_fail(h, "nativePush64 without nativeInit");
+    }
+    if (h.call_argc >= 32) {
+        host_fail(h, "more than 32 arguments pushed");
+    }
+    h.call_args[h.call_argc++] = slot;
+}
+
+std::uint64_t* host_native_call() {
+    Host& h = host();
+    ++h.counters.native_call;
+    count_call(h);
+    static std::uint64_t no_result[3] = {};
+    if (!in_script(h, "nativeCall")) {
+        return no_result;
+    }
+    if (!h.call_open) {
+        host_fail(h, "nativeCall without nativeInit");
+    }
+    h.call_open = false;
+    const NativeInfo* native = find_native(h.call_hash);
+    if (native == nullptr) {
+        char message[64];
+        std::snprintf(message, sizeof message, "unknown native 0x%016llX",
+                      static_cast<unsigned long long>(h.call_hash));
+        host_fail(h, message);
+    }
+    const int expected = static_cast<int>(std::char_traits<char>::length(native->args));
+    if (h.call_argc != expected) {
+        // No heap temporaries here: a failing script's stack is never unwound.
+        char message[128];
+        std::snprintf(message, sizeof message, "%s takes %d arguments, got %d", native->name,
+                      expected, h.call_argc);
+        host_fail(h, message);
+    }
+
+    TraceEntry entry;
+    entry.frame = h.frame;
+    entry.tick = h.now;
+    entry.script = h.current_script;
+    entry.native = native;
+    entry.argc = expected;
+    for (int n = 0; n < expected; ++n) {
+        const std::uint64_t slot = h.call_args[n];
+        switch (native->args[n]) {
+        case 's':
+            entry.args[n] = trace_text(h.trace, reinterpret_cast<const char*>(slot));
+            break;
+        case 'p':
+            entry.args[n] = static_cast<std::uint32_t>(*reinterpret_cast<std::int32_t*>(slot));
+            break;
+        default:
+            entry.args[n] = slot;
+        }
+    }
+
+    h.call = NativeCall{};
+    h.call.args = h.call_args;
+    h.call.argc = h.call_argc;
+    native->handler(h.world, h.call);
+
+    for (int n = 0; n < expected; ++n) {
+        if (native->args[n] == 'p') {
+            const auto after =
+                static_cast<std::uint32_t>(*reinterpret_cast<std::int32_t*>(h.call_args[n]));
+            entry.args[n] |= static_cast<std::uint64_t>(after) << 32;
+        } else if (native->args[n] == 'v') {
+            const SlotVector* v = reinterpret_cast<const SlotVector*>(h.call_args[n]);
+            entry.written_vector[0] = v->x;
+            entry.written_vector[1] = v->y;
+            entry.written_vector[2] = v->z;
+        }
+    }
+    for (int r = 0; r < 3; ++r) {
+        entry.result[r] = h.call.result[r];
+    }
+    trace_add(h.trace, entry);
+    return h.call.result;
+}
+
+std::uint32_t host_tick() { return host().now; }
+
+std::int16_t host_key_state(int virtual_key) {
+    if (virtual_key < 0 || virtual_key > 255) {
+        return 0;
+    }
+    return host().keys[virtual_key] ? static_cast<std::int16_t>(0x8000) : std::int16_t{0};
+}

@@ -1,0 +1,78 @@
+// The simulated script host: runs the plugin's registered scripts as
+// cooperative fibers on a virtual millisecond clock, one frame at a time, and
+// carries every native call to the game model, recording it in the trace.
+#pragma once
+
+#include "game/world.h"
+#include "host/fiber.h"
+#include "host/trace.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptSlot {
+    void (*entry)() = nullptr;
+    Fiber fiber;
+    std::uint32_t wake_tick = 0;
+    bool stopped = false; // parked for good after a failure
+};
+
+// Calls into the host, by kind, and the most any script made between two of
+// its waits (a script that never waits would starve the game).
+struct HostCounters {
+    std::uint64_t native_init = 0;
+    std::uint64_t native_push = 0;
+    std::uint64_t native_call = 0;
+    std::uint64_t script_wait = 0;
+    std::uint64_t calls_since_wait = 0;
+    std::uint64_t most_calls_between_waits = 0;
+};
+
+constexpr std::size_t max_scripts = 16;
+
+struct Host {
+    World world;
+    Trace trace;
+    std::vector<ScriptSlot> scripts;
+    std::uint32_t now = 0;
+    std::uint32_t frame_ms = 16;
+    std::uint64_t frame = 0;
+    int current_script = -1;
+    bool keys[256] = {};
+    HostCounters counters;
+    // The native call being built.
+    bool call_open = false;
+    std::uint64_t call_hash = 0;
+    std::uint64_t call_args[32] = {};
+    int call_argc = 0;
+    NativeCall call;
+    // Set when the run can't go on: an unknown native, a wrong argument count,
+    // a host function used outside a script.
+    std::string failure;
+    std::size_t stack_size = 512 * 1024;
+};
+
+// The host the plugin's calls reach. One at a time per process.
+extern Host* active_host;
+
+void host_start(Host& host, std::uint32_t start_tick);
+// Runs one frame: advances the clock, then resumes, in registration order,
+// every script whose wake time has come. False once the run has failed.
+bool host_run_frame(Host& host);
+void host_stop(Host& host);
+// Ends the run with a message; inside a script, parks that script for good.
+void host_fail(Host& host, const char* message);
+
+// What the plugin's imports reach: the five script-host functions, the
+// clock and the key state. Each platform's seam file forwards to these.
+void host_script_register(void (*script)());
+void host_script_wait(std::uint32_t milliseconds);
+void host_native_init(std::uint64_t hash);
+void host_native_push(std::uint64_t slot);
+std::uint64_t* host_native_call();
+std::uint32_t host_tick();
+std::int16_t host_key_state(int virtual_key);
+
+// Readable script names, by registration index.
+const char* script_name(int index);

@@ -1,0 +1,118 @@
+#include "host/trace.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+std::uint32_t trace_text(Trace& trace, const char* text) {
+    const std::string key = text != nullptr ? text : "";
+    const auto found = trace.text_index.find(key);
+    if (found != trace.text_index.end()) {
+        return found->second;
+    }
+    const auto index = static_cast<std::uint32_t>(trace.texts.size());
+    trace.texts.push_back(key);
+    trace.text_index.emplace(key, index);
+    return index;
+}
+
+const std::string& trace_text_at(const Trace& trace, std::uint64_t index) {
+    return trace.texts.at(static_cast<std::size_t>(index));
+}
+
+void trace_add(Trace& trace, const TraceEntry& entry) {
+    ++trace.total;
+    if (trace.sink) {
+        trace.sink(trace, entry);
+    }
+    trace.entries.push_back(entry);
+    if (!trace.keep_all) {
+        while (trace.entries.size() > trace.ring_size) {
+            trace.entries.pop_front();
+        }
+    }
+}
+
+namespace {
+
+std::string hex32(std::uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08" PRIx32, value);
+    return buffer;
+}
+
+std::uint32_t float_bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string format_trace_arg(const Trace& trace, const TraceEntry& entry, int n) {
+    const std::uint64_t slot = entry.args[n];
+    switch (entry.native->args[n]) {
+    case 's':
+        return quoted(trace_text_at(trace, slot));
+    case 'p':
+        return "&" + hex32(static_cast<std::uint32_t>(slot)) + "->" +
+               hex32(static_cast<std::uint32_t>(slot >> 32));
+    case 'v':
+        return "&(" + hex32(float_bits(entry.written_vector[0])) + "," +
+               hex32(float_bits(entry.written_vector[1])) + "," +
+               hex32(float_bits(entry.written_vector[2])) + ")";
+    default: {
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "0x%016" PRIx64, slot);
+        return buffer;
+    }
+    }
+}
+
+std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%" PRIu64 " %" PRIu32 " s%d ", entry.frame, entry.tick,
+                  entry.script);
+    std::string line = head;
+    line += entry.native->name;
+    line += '(';
+    for (int n = 0; n < entry.argc; ++n) {
+        if (n > 0) {
+            line += ", ";
+        }
+        line += format_trace_arg(trace, entry, n);
+    }
+    line += ')';
+    switch (entry.native->result) {
+    case 'i':
+    case 'b':
+    case 'f':
+        line += " -> " + hex32(static_cast<std::uint32_t>(entry.result[0]));
+        break;
+    case 'v':
+        line += " -> (" + hex32(static_cast<std::uint32_t>(entry.result[0])) + "," +
+                hex32(static_cast<std::uint32_t>(entry.result[1])) + "," +
+                hex32(static_cast<std::uint32_t>(entry.result[2])) + ")";
+        break;
+    default:
+        break;
+    }
+    return line;
+}

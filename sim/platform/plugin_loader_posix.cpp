@@ -1,0 +1,30 @@
+#include "host/plugin_loader.h"
+
+#include <dlfcn.h>
+
+bool load_plugin(const std::string& path, PluginLibrary& library, std::string& error) {
+    // RTLD_LOCAL keeps each load's symbols to itself, so a closed library is
+    // really unloaded and the next load starts from its initial state.
+    library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library.handle == nullptr) {
+        const char* reason = dlerror();
+        error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown error");
+        return false;
+    }
+    void* entry = dlsym(library.handle, "DllMain");
+    if (entry == nullptr) {
+        error = path + " has no DllMain";
+        dlclose(library.handle);
+        library.handle = nullptr;
+        return false;
+    }
+    library.dll_main = reinterpret_cast<decltype(library.dll_main)>(entry);
+    return true;
+}
+
+void unload_plugin(PluginLibrary& library) {
+    if (library.handle != nullptr) {
+        dlclose(library.handle);
+    }
+    library = PluginLibrary{};
+}

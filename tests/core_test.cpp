@@ -1,0 +1,247 @@
+// The plugin core and the simulated host, seen from outside: what crossed the
+// host interface, what landed in KORVAN.log.
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string header_texts =
+    "#Varnel Log\r\n#For help please visit https://varnel.example.org/help \r\n\r\n";
+
+SimOptions catalogue_options() {
+    SimOptions options;
+    options.plugin_path = CATALOGUE_PLUGIN_PATH;
+    return options;
+}
+
+std::vector<const TraceEntry*> calls_by(const Sim& sim, int script) {
+    std::vector<const TraceEntry*> found;
+    for (const TraceEntry& entry : sim.host->trace.entries) {
+        if (entry.script == script) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
+}
+
+std::string args_of(const Sim& sim, const TraceEntry& entry) {
+    std::string text;
+    for (int n = 0; n < entry.argc; ++n) {
+        text += (n > 0 ? ", " : "") + format_trace_arg(sim.host->trace, entry, n);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Catalogue, EveryWrapperReachesTheGameNativeOfItsName) {
+    const std::vector<std::string> expected = {"player_id",
+                                               "player_ped_id",
+                                               "set_player_model",
+                                               "get_player_group",
+                                               "set_max_wanted_level",
+                                               "set_wanted_level_multiplier",
+                                               "set_police_ignore_player",
+                                               "get_player_wanted_level",
+                                               "clear_player_wanted_level",
+                                               "set_fake_wanted_level",
+                                               "set_dispatch_cops_for_player",
+                                               "set_police_radar_blips",
+                                               "is_player_targetting_anything",
+                                               "get_player_target_entity",
+                                               "is_player_free_aiming",
+                                               "get_entity_player_is_free_aiming_at",
+                                               "does_entity_exist",
+                                               "is_entity_dead",
+                                               "get_entity_coords",
+                                               "get_offset_from_entity_in_world_coords",
+                                               "set_entity_coords_no_offset",
+                                               "set_entity_rotation",
+                                               "freeze_entity_position",
+                                               "create_ped",
+                                               "create_random_ped_as_driver",
+                                               "set_ped_into_vehicle",
+                                               "create_group",
+                                               "set_ped_as_group_member",
+                                               "set_ped_never_leaves_group",
+                                               "set_relationship_between_groups",
+                                               "set_ped_combat_ability",
+                                               "set_ped_can_switch_weapon",
+                                               "set_driver_aggressiveness",
+                                               "give_delayed_weapon_to_ped",
+                                               "set_ped_as_no_longer_needed",
+                                               "set_ped_default_component_variation",
+                                               "is_ped_component_variation_valid",
+                                               "set_ped_component_variation",
+                                               "task_hands_up",
+                                               "task_vehicle_drive_wander",
+                                               "native_340e61de",
+                                               "native_39ff19c6",
+                                               "native_e0a7d1e4",
+                                               "native_a18afb39",
+                                               "create_vehicle",
+                                               "set_vehicle_on_ground_properly",
+                                               "set_vehicle_as_no_longer_needed",
+                                               "get_closest_vehicle_node",
+                                               "get_hash_key",
+                                               "is_model_in_cdimage",
+                                               "is_model_valid",
+                                               "request_model",
+                                               "has_model_loaded",
+                                               "set_model_as_no_longer_needed",
+                                               "add_blip_for_entity",
+                                               "set_blip_sprite",
+                                               "remove_blip",
+                                               "create_incident",
+                                               "create_incident_with_entity",
+                                               "is_incident_valid",
+                                               "delete_incident",
+                                               "do_screen_fade_out",
+                                               "do_screen_fade_in",
+                                               "get_screen_resolution",
+                                               "set_text_font",
+                                               "set_text_scale",
+                                               "set_text_colour",
+                                               "set_text_wrap",
+                                               "set_text_centre",
+                                               "set_text_dropshadow",
+                                               "set_text_edge",
+                                               "begin_text_display",
+                                               "add_text_component_string",
+                                               "end_text_display",
+                                               "begin_text_line_count",
+                                               "end_text_line_count",
+                                               "get_text_scale_height",
+                                               "draw_rect",
+                                               "draw_spot_light",
+                                               "play_sound_frontend"};
+    Sim sim(catalogue_options());
+    ASSERT_TRUE(sim.run_frames(1)) << sim.failure();
+    const auto calls = calls_by(sim, 0);
+    ASSERT_EQ(calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(calls[i]->native->name, expected[i]) << "call " << i;
+    }
+}
+
+TEST(Catalogue, TraceShowsSlotsTextsAndWhatPointersHeld) {
+    Sim sim(catalogue_options());
+    ASSERT_TRUE(sim.run_frames(1)) << sim.failure();
+    auto find = [&](const std::string& name) -> const TraceEntry& {
+        for (const TraceEntry* entry : calls_by(sim, 0)) {
+            if (entry->native->name == name) {
+                return *entry;
+            }
+        }
+        throw std::runtime_error("no call of " + name);
+    };
+    EXPECT_EQ(args_of(sim, find("set_ped_into_vehicle")),
+              "0x0000000000000001, 0x0000000000000002, 0x00000000ffffffff");
+    EXPECT_EQ(args_of(sim, find("get_closest_vehicle_node")).substr(0, 18), "0x00000000fffffff4");
+    EXPECT_EQ(args_of(sim, find("set_driver_aggressiveness")),
+              "0x0000000000000001, 0x0000000040a00000");
+    EXPECT_EQ(args_of(sim, find("get_hash_key")), "\"s_m_y_cop_01\"");
+    EXPECT_EQ(static_cast<std::uint32_t>(find("get_hash_key").result[0]), joaat("S_M_Y_COP_01"));
+    // By then the free-aim query has written 0 (no target) and the second
+    // incident's id, 2, has been written through the other variable.
+    EXPECT_EQ(args_of(sim, find("get_screen_resolution")),
+              "&0x00000000->0x00000780, &0x00000002->0x00000438");
+    EXPECT_EQ(find("draw_spot_light").argc, 14);
+}
+
+TEST(Host, GetHashKeyIsTheGamesNameHash) {
+    // The game hashes names case-blind; the model tables mix upper and lower case.
+    EXPECT_EQ(joaat("PLAYER_ZERO"), joaat("player_zero"));
+    EXPECT_NE(joaat("POLICEOLD1"), joaat("POLICEOLD2"));
+    EXPECT_EQ(joaat(""), 0u);
+}
+
+TEST(Host, UnknownNativeStopsTheRunWithItsHash) {
+    Sim sim(catalogue_options());
+    ASSERT_TRUE(sim.run_frames(2));
+    sim.set_key(0x01, true);
+    EXPECT_FALSE(sim.run_frames(1));
+    EXPECT_NE(sim.failure().find("unknown native 0x0123456789ABCDEF"), std::string::npos)
+        << sim.failure();
+}
+
+TEST(Host, WrongArgumentCountStopsTheRun) {
+    Sim sim(catalogue_options());
+    sim.set_key(0x02, true);
+    EXPECT_FALSE(sim.run_frames(2));
+    EXPECT_NE(sim.failure().find("does_entity_exist takes 1 arguments, got 0"), std::string::npos)
+        << sim.failure();
+}
+
+TEST(Host, ScriptsResumeAtTheirWakeTimeOnTheFrameClock) {
+    SimOptions options = catalogue_options();
+    options.start_tick = 5000;
+    options.frame_ms = 30;
+    Sim sim(options);
+    ASSERT_TRUE(sim.run_frames(10)) << sim.failure();
+    std::vector<std::uint32_t> ticks;
+    for (const TraceEntry* entry : calls_by(sim, 1)) {
+        ticks.push_back(static_cast<std::uint32_t>(entry->args[0]));
+    }
+    // Frames at 5030, 5060, ... 5300; a 100 ms wait from 5030 ends at the
+    // first frame at or after 5130, which is 5150.
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{5030, 5150, 5270}));
+}
+
+TEST(Host, ClockWrapsAtTwoToThe32) {
+    SimOptions options = catalogue_options();
+    options.start_tick = 0xFFFFFFFFu - 40;
+    Sim sim(options);
+    ASSERT_TRUE(sim.run_frames(12)) << sim.failure();
+    std::vector<std::uint32_t> ticks;
+    for (const TraceEntry* entry : calls_by(sim, 1)) {
+        ticks.push_back(static_cast<std::uint32_t>(entry->args[0]));
+    }
+    // 100 ms after 0xFFFFFFE7 is 75 past the wrap; the first frame at or after it is at 87.
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0xFFFFFFFFu - 24, 87}));
+}
+
+TEST(Plugin, RegistersFiveScriptsOnAttachOnly) {
+    Sim sim;
+    ASSERT_TRUE(sim.ok()) << sim.failure();
+    EXPECT_EQ(sim.host->scripts.size(), 5u);
+    for (unsigned long reason : {0ul, 2ul, 3ul}) {
+        EXPECT_EQ(sim.plugin.dll_main(sim.plugin.handle, reason, nullptr), 1);
+    }
+    EXPECT_EQ(sim.host->scripts.size(), 5u);
+}
+
+TEST(Plugin, LogStartsWithTheTwoHeaderTextsWrittenOnce) {
+    Sim sim;
+    ASSERT_TRUE(sim.run_ms(3000)) << sim.failure();
+    EXPECT_EQ(sim.log(), header_texts);
+}
+
+TEST(Plugin, EveryRunLoadsAFreshPluginAndEmptiesTheLog) {
+    std::string dir = (fs::temp_directory_path() / "varnel-fresh-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    for (int run = 0; run < 3; ++run) {
+        SimOptions options;
+        options.work_dir = dir;
+        Sim sim(options);
+        ASSERT_TRUE(sim.run_frames(5)) << sim.failure();
+        EXPECT_EQ(sim.log(), header_texts) << "run " << run;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Plugin, NothingIsDrawnOffDutyAtStart) {
+    Sim sim;
+    ASSERT_TRUE(sim.run_ms(2000)) << sim.failure();
+    for (const FrameDrawing& frame : sim.world().screen.history) {
+        EXPECT_TRUE(frame.texts.empty() && frame.rects.empty() && frame.spotlights.empty())
+            << "frame " << frame.frame;
+    }
+}
