@@ -1,8 +1,0 @@
-#include "core/scripts.h"
-#include "platform/host.h"
-
-void status_hud_script() {
-    for (;;) {
-        scriptWait(0);
-    }
-}
