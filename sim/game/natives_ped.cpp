@@ -4,9 +4,10 @@
 
 namespace {
 
+// The game makes a ped of any model it has, streamed in or not.
 void create_ped(World& world, NativeCall& call) {
     const auto model = static_cast<std::uint32_t>(call.i(1));
-    if (find_model(world, model) == nullptr) {
+    if (!model_available(find_model(world, model))) {
         call.return_int(0);
         return;
     }
@@ -35,7 +36,8 @@ void create_random_ped_as_driver(World& world, NativeCall& call) {
 void set_ped_into_vehicle(World& world, NativeCall& call) {
     Entity* ped = live_entity(world, call.i(0));
     const Entity* vehicle = live_entity(world, call.i(1));
-    if (ped == nullptr || vehicle == nullptr) {
+    if (ped == nullptr || ped->kind != EntityKind::ped || vehicle == nullptr ||
+        vehicle->kind != EntityKind::vehicle) {
         return;
     }
     ped->vehicle = vehicle->handle;

@@ -7,9 +7,14 @@ namespace {
 void player_id(World& world, NativeCall& call) { call.return_int(world.player.index); }
 void player_ped_id(World& world, NativeCall& call) { call.return_int(world.player.ped); }
 
-// A new model makes a new ped: the old handle stops existing.
+// A new model makes a new ped: the old handle stops existing. As in the game,
+// only a loaded model can be put on the player.
 void set_player_model(World& world, NativeCall& call) {
     const auto model = static_cast<std::uint32_t>(call.i(1));
+    const ModelInfo* info = find_model(world, model);
+    if (call.i(0) != world.player.index || info == nullptr || !info->loaded) {
+        return;
+    }
     const Entity old = player_ped(world);
     delete_entity(world, old.handle);
     Entity& ped = create_entity(world, EntityKind::ped, model, old.position, old.heading);
@@ -17,6 +22,7 @@ void set_player_model(World& world, NativeCall& call) {
     ped.created_by_plugin = false;
     ped.dead = old.dead;
     ped.frozen = old.frozen;
+    ped.rotation = old.rotation;
     ped.vehicle = old.vehicle;
     ped.seat = old.seat;
     world.player.ped = ped.handle;

@@ -34,12 +34,8 @@ void world_init(World& world) {
 
 void world_begin_frame(World& world) {
     for (auto& [hash, model] : world.models) {
-        if (model.requested && !model.loaded) {
-            if (model.frames_left > 0) {
-                --model.frames_left;
-            } else {
-                model.loaded = true;
-            }
+        if (model.requested && !model.loaded && --model.frames_left <= 0) {
+            model.loaded = true;
         }
     }
 }
@@ -61,6 +57,10 @@ ModelInfo* find_model(World& world, std::uint32_t hash) {
 
 ModelInfo* find_model(World& world, const std::string& name) {
     return find_model(world, joaat(name.c_str()));
+}
+
+bool model_available(const ModelInfo* model) {
+    return model != nullptr && model->in_cdimage && model->valid;
 }
 
 Entity& create_entity(World& world, EntityKind kind, std::uint32_t model, Position position,

@@ -71,7 +71,10 @@ struct ModelInfo {
     std::uint32_t hash = 0;
     bool in_cdimage = true;
     bool valid = true;
-    int load_frames = 0; // frames between the request and the model being loaded
+    // Frames from the request to the model being loaded: 0 loads it at once,
+    // n makes has_model_loaded report false for the rest of the requesting
+    // frame and the n - 1 frames after it.
+    int load_frames = 0;
     bool requested = false;
     int frames_left = 0;
     bool loaded = false;
@@ -122,7 +125,8 @@ struct Police {
 };
 
 // Decides whether a ped component variation exists. The default accepts every
-// combination with drawable and texture below the component's limits.
+// combination with drawable and texture below the component's limits; a limit
+// of 0 leaves a component with no valid combination at all.
 struct VariationRule {
     int drawable_limit[12] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
     int texture_limit[12] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
@@ -170,6 +174,8 @@ Entity* find_entity(World& world, int handle);
 Entity* live_entity(World& world, int handle);
 ModelInfo* find_model(World& world, std::uint32_t hash);
 ModelInfo* find_model(World& world, const std::string& name);
+// The game has the model and can load it (in the image and valid).
+bool model_available(const ModelInfo* model);
 Entity& create_entity(World& world, EntityKind kind, std::uint32_t model, Position position,
                       float heading);
 Entity& player_ped(World& world);
