@@ -1,10 +1,11 @@
 #include "sim.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 #ifndef VARNEL_PLUGIN_PATH
 #define VARNEL_PLUGIN_PATH ""
@@ -21,12 +22,20 @@ std::string default_plugin_path() {
 
 namespace {
 
+// A new, empty folder: create_directory fails on a name already taken, so two
+// sessions never share one.
 std::string make_work_dir() {
-    std::string pattern = (fs::temp_directory_path() / "varnel-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return {};
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "varnel-run-%08x", static_cast<unsigned>(entropy()));
+        if (fs::create_directory(base / name, ec)) {
+            return (base / name).string();
+        }
     }
-    return pattern;
+    return {};
 }
 
 } // namespace
@@ -45,7 +54,8 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
     std::error_code ec;
     fs::create_directories(options.work_dir, ec);
     saved_cwd = fs::current_path(ec).string();
-    if (chdir(options.work_dir.c_str()) != 0) {
+    fs::current_path(options.work_dir, ec);
+    if (ec) {
         error = "cannot enter " + options.work_dir;
         return;
     }
@@ -56,10 +66,7 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
     host->trace.keep_all = options.keep_full_trace;
     host->trace.ring_size = options.trace_ring;
     host_start(*host, options.start_tick);
-    if (!load_plugin(options.plugin_path, plugin, error)) {
-        return;
-    }
-    plugin.dll_main(plugin.handle, 1, nullptr);
+    load_plugin(options.plugin_path, plugin, error);
 }
 
 Sim::~Sim() {
@@ -69,7 +76,8 @@ Sim::~Sim() {
         active_host = nullptr;
     }
     if (!saved_cwd.empty()) {
-        [[maybe_unused]] const int ignored = chdir(saved_cwd.c_str());
+        std::error_code ec;
+        fs::current_path(saved_cwd, ec);
     }
 }
 

@@ -19,6 +19,7 @@ bool load_plugin(const std::string& path, PluginLibrary& library, std::string& e
         return false;
     }
     library.dll_main = reinterpret_cast<decltype(library.dll_main)>(entry);
+    library.dll_main(library.handle, 1, nullptr);
     return true;
 }
 
@@ -27,4 +28,14 @@ void unload_plugin(PluginLibrary& library) {
         dlclose(library.handle);
     }
     library = PluginLibrary{};
+}
+
+std::uintptr_t plugin_offset(const PluginLibrary& library, const void* address) {
+    Dl_info info{};
+    if (library.dll_main == nullptr ||
+        dladdr(reinterpret_cast<const void*>(library.dll_main), &info) == 0) {
+        return 0;
+    }
+    return reinterpret_cast<std::uintptr_t>(address) -
+           reinterpret_cast<std::uintptr_t>(info.dli_fbase);
 }
