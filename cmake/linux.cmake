@@ -40,6 +40,8 @@ function(varnel_sim_executable name)
 endfunction()
 
 varnel_sim_executable(varnel-sim sim/main.cpp)
+# Runs a key schedule and writes the trace; the Wine check runs its Windows build too.
+varnel_sim_executable(varnel-keyrun wincheck/key_run.cpp)
 
 enable_testing()
 add_subdirectory(tests)
