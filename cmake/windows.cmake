@@ -53,10 +53,35 @@ configure_file(wincheck/wine-run.in ${VARNEL_WINE_RUN} @ONLY
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNEL_WINE_RUN})
 
+# The catalogue plugin of the Linux tests as a Windows library too: it calls
+# every native, reads the clock and the keys, and can make the host fail.
+add_library(catalogue_asi SHARED tests/catalogue_plugin.cpp)
+add_dependencies(catalogue_asi scripthook_import)
+target_include_directories(catalogue_asi PRIVATE src)
+set_target_properties(catalogue_asi PROPERTIES OUTPUT_NAME catalogue PREFIX "" SUFFIX ".asi")
+target_link_libraries(catalogue_asi PRIVATE ${SCRIPTHOOK_IMPORT_LIB})
+target_link_options(catalogue_asi PRIVATE -static -static-libgcc -static-libstdc++)
+
 add_executable(varnel-keyrun wincheck/key_run.cpp)
 target_link_libraries(varnel-keyrun PRIVATE varnel_sim_win32)
 target_link_options(varnel-keyrun PRIVATE -static -static-libgcc -static-libstdc++)
-add_dependencies(varnel-keyrun varnel_asi scripthook_standin)
+add_dependencies(varnel-keyrun varnel_asi catalogue_asi scripthook_standin)
+
+# The Linux side of the comparison: the same sources built natively, in a
+# build of their own inside this one.
+include(ExternalProject)
+set(VARNEL_NATIVE_DIR ${CMAKE_CURRENT_BINARY_DIR}/native)
+ExternalProject_Add(native_simulator
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${VARNEL_NATIVE_DIR}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${VARNEL_NATIVE_DIR}
+                  --target varnel-keyrun varnel_plugin catalogue_plugin
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND "")
+set(VARNEL_NATIVE_KEYRUN ${VARNEL_NATIVE_DIR}/varnel-keyrun)
+set(VARNEL_NATIVE_CATALOGUE ${VARNEL_NATIVE_DIR}/tests/libcatalogue_plugin.so)
 
 enable_testing()
 find_program(VARNEL_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
@@ -77,3 +102,33 @@ add_test(NAME wine_first_look
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/first-look
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/first_look.cmake)
 set_tests_properties(wine_first_look PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# The same key schedules run on Linux and under Wine leave the same trace and log.
+function(varnel_compare_runs name schedule files expect_status native_plugin windows_plugin)
+    set(native_run ${VARNEL_NATIVE_KEYRUN} --schedule ${schedule})
+    set(windows_run $<TARGET_FILE:varnel-keyrun> --schedule ${schedule})
+    if(native_plugin)
+        list(APPEND native_run --plugin ${native_plugin})
+        list(APPEND windows_run --plugin ${windows_plugin})
+    endif()
+    list(JOIN native_run "|" native_run)
+    list(JOIN windows_run "|" windows_run)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${VARNEL_WINE_RUN} "-DNATIVE_RUN=${native_run}"
+                     "-DWINDOWS_RUN=${windows_run}" -DOUT_ARG=--work-dir
+                     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/${name}
+                     "-DFILES=${files}" -DEXPECT_STATUS=${expect_status}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/compare_runs.cmake)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
+endfunction()
+
+set(VARNEL_SCHEDULES ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/schedules)
+set(trace_and_log "trace.txt|KORVAN.log")
+foreach(schedule idle duty_shift duty_shift_wrap)
+    varnel_compare_runs(same_both_ways_${schedule} ${VARNEL_SCHEDULES}/${schedule}.keys
+                        ${trace_and_log} 0 "" "")
+endforeach()
+# Every native, the clock across the wrap, then a native the game lacks. The
+# catalogue plugin writes no log.
+varnel_compare_runs(same_both_ways_catalogue ${VARNEL_SCHEDULES}/catalogue_wrap.keys trace.txt 1
+                    ${VARNEL_NATIVE_CATALOGUE} $<TARGET_FILE:catalogue_asi>)
