@@ -37,9 +37,24 @@ function(varnel_sim_executable name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE varnel_sim)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    # Runs load the plugin built alongside: building one rebuilds the other.
+    add_dependencies(${name} varnel_plugin)
 endfunction()
 
+# Scenario files: parser and runner, shared by varnel-sim and the tests.
+add_library(varnel_scenario OBJECT
+    sim/scenario/conditions.cpp
+    sim/scenario/key_names.cpp
+    sim/scenario/parser.cpp
+    sim/scenario/pictures.cpp
+    sim/scenario/run_watch.cpp
+    sim/scenario/runner.cpp
+    sim/scenario/screen_reading.cpp
+)
+target_link_libraries(varnel_scenario PUBLIC varnel_sim)
+
 varnel_sim_executable(varnel-sim sim/main.cpp)
+target_link_libraries(varnel-sim PRIVATE varnel_scenario)
 # Runs a key schedule and writes the trace; the Wine check runs its Windows build too.
 varnel_sim_executable(varnel-keyrun wincheck/key_run.cpp)
 

@@ -1,57 +1,203 @@
-// varnel-sim: runs the plugin in the simulated game and tells what happened.
-#include "sim.h"
+// varnel-sim: runs scenario files against the plugin in the simulated game
+// and prints what happened, frame by frame where it matters.
+#include "scenario/key_names.h"
+#include "scenario/parser.h"
+#include "scenario/runner.h"
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <filesystem>
+#include <iostream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
-void print_usage() {
-    std::puts("usage: varnel-sim [--seconds N] [--work-dir DIR]\n"
-              "Runs the Varnel plugin in the simulated game for N seconds of game time\n"
-              "(default 5), then prints KORVAN.log and a summary of the native calls.");
+void print_help() {
+    std::printf("usage: varnel-sim [options] SCENARIO...\n"
+                "\n"
+                "Runs each scenario file against the Varnel plugin in the simulated game, one\n"
+                "fresh game per file, and prints a timeline: game time since the start, keys\n"
+                "pressed and released, menus opened and answered, KORVAN.log lines, and what\n"
+                "happens in the world. Every file is checked before anything runs; a malformed\n"
+                "line is reported as FILE:LINE: what was expected.\n"
+                "\n"
+                "Exit status: 0 when every expectation of every scenario held, 1 when one did\n"
+                "not (or a wait-until ran out of time, or the game stopped), 2 for bad options\n"
+                "or malformed scenario files.\n"
+                "\n"
+                "Options:\n"
+                "  --out DIR       keep the run's files in DIR/NAME/ (NAME: the scenario file's\n"
+                "                  name without .scn): KORVAN.log, trace.txt (every native call,\n"
+                "                  one line each), timeline.txt and the pictures\n"
+                "  --plugin PATH   the plugin library to load (default: the one this build made)\n"
+                "  --quiet         print only each scenario's verdict and its failures\n"
+                "  --no-progress   no progress line on stderr during long runs\n"
+                "  --check         only check the files; run nothing\n"
+                "  --help          this text\n"
+                "\n"
+                "Scenario files: one command a line; # starts a comment; texts with spaces go in\n"
+                "double quotes (\\\" and \\\\ inside). Durations: 500ms, 2s, 1.5s, 1m30s.\n"
+                "\n"
+                "  start-tick N             the clock's first tick (before any other command)\n"
+                "  screen W H               the screen size (before the first command: from the\n"
+                "                           start; later: from the next frame)\n"
+                "  hold KEY [for] DURATION  hold a key down, then release it\n"
+                "  press KEY                hold a key for one menu input window (150ms)\n"
+                "  down KEY / up KEY        hold a key until released / release it\n"
+                "  wait DURATION            let the game run\n"
+                "  wait-until CONDITION [within DURATION]\n"
+                "                           run until the condition holds; fails the run when\n"
+                "                           it has not held within the time (default 30s)\n"
+                "  expect CONDITION         the condition holds now, or the scenario fails\n"
+                "  kill player|subject|subject-vehicle|partner N\n"
+                "  revive player\n"
+                "  delete subject|subject-vehicle|partner N\n"
+                "  model unavailable|available NAME...\n"
+                "  target locked|free-aim subject|subject-vehicle|partner N\n"
+                "  target none\n"
+                "  give-wanted N            the player gets wanted level N\n"
+                "  picture NAME             the frame on screen as NAME.svg (and NAME.png)\n"
+                "\n"
+                "  The subject is the callout's driver (the ped the plugin has the game create\n"
+                "  as a random driver); partner N is the N-th ped the plugin created.\n"
+                "\n"
+                "Conditions (any of them after `not` for the opposite):\n"
+                "  log TEXT                 the log holds TEXT after the previous log match\n"
+                "  menu [TITLE [on ROW]]    a menu is on screen (titled TITLE, ROW highlighted)\n"
+                "  highlight ROW            the menu on screen has ROW highlighted\n"
+                "  status [TEXT]            the availability line is drawn (reading TEXT)\n"
+                "  banner [TEXT]            the banner is drawn (reading TEXT)\n"
+                "  notification [TEXT]      a notification is drawn (reading TEXT)\n"
+                "  text TEXT                some text on screen reads TEXT\n"
+                "  wanted N                 the game shows N wanted stars (fake level if set)\n"
+                "  player dead|alive\n"
+                "  player-model NAME\n"
+                "  partners N               N partners are alive and still the plugin's\n"
+                "  subject alive|dead|gone\n"
+                "\n"
+                "Keys: %s.\n"
+                "\n"
+                "docs/scenarios.md describes the format with examples.\n",
+                key_name_list());
 }
+
+// A line on stderr, rewritten in place at most twice a second.
+struct ProgressLine {
+    bool enabled = true;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::size_t width = 0;
+
+    void show(const RunProgress& progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!enabled || now - last < std::chrono::milliseconds(500)) {
+            return;
+        }
+        last = now;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: line %zu of %zu, game time %s, frame %llu",
+                      progress.scenario->name.c_str(), progress.command + 1,
+                      progress.scenario->commands.size(),
+                      format_game_time(progress.game_ms).c_str(),
+                      static_cast<unsigned long long>(progress.frames));
+        const std::size_t length = std::strlen(text);
+        std::fprintf(stderr, "\r%s%*s", text, static_cast<int>(width > length ? width - length : 0),
+                     "");
+        width = length;
+    }
+    void clear() {
+        if (width > 0) {
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width), "");
+            width = 0;
+        }
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 5.0;
-    SimOptions options;
+    std::vector<std::string> files;
+    std::string out_dir;
+    RunOptions options;
+    bool quiet = false;
+    bool check_only = false;
+    ProgressLine progress;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
-        } else if (std::strcmp(argv[i], "--work-dir") == 0 && i + 1 < argc) {
-            options.work_dir = argv[++i];
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            print_help();
+            return 0;
+        } else if ((arg == "--out" || arg == "--plugin") && i + 1 < argc) {
+            (arg == "--out" ? out_dir : options.plugin_path) = argv[++i];
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--no-progress") {
+            progress.enabled = false;
+        } else if (arg == "--check") {
+            check_only = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "varnel-sim: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
         } else {
-            print_usage();
-            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+            files.push_back(arg);
         }
     }
-    Sim sim(options);
-    if (!sim.ok()) {
-        std::fprintf(stderr, "varnel-sim: %s\n", sim.failure().c_str());
-        return 1;
+    if (files.empty()) {
+        std::fprintf(stderr, "varnel-sim: no scenario file given (see --help)\n");
+        return 2;
     }
-    sim.run_ms(static_cast<std::uint32_t>(seconds * 1000.0));
-    std::printf("Ran %llu frames (%.1f s of game time) in %s\n",
-                static_cast<unsigned long long>(sim.frame()), seconds,
-                sim.options.work_dir.c_str());
-    std::printf("--- KORVAN.log ---\n%s", sim.log().c_str());
-    std::map<std::string, std::uint64_t> calls;
-    for (const TraceEntry& entry : sim.host->trace.entries) {
-        ++calls[entry.native->name];
+
+    // Every file is read and checked before the first one runs.
+    std::vector<Scenario> scenarios(files.size());
+    std::vector<std::string> errors;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        parse_scenario_file(files[i], scenarios[i], errors);
+        if (!out_dir.empty() && !names.insert(scenarios[i].name).second) {
+            errors.push_back(files[i] + ": another scenario has the name " + scenarios[i].name +
+                             ", and both would write to the same output folder");
+        }
     }
-    std::printf("--- native calls: %llu ---\n",
-                static_cast<unsigned long long>(sim.host->trace.total));
-    for (const auto& [name, count] : calls) {
-        std::printf("%8llu  %s\n", static_cast<unsigned long long>(count), name.c_str());
+    for (const std::string& error : errors) {
+        std::fprintf(stderr, "%s\n", error.c_str());
     }
-    if (!sim.ok()) {
-        std::fprintf(stderr, "varnel-sim: %s\n", sim.failure().c_str());
-        return 1;
+    if (!errors.empty()) {
+        return 2;
     }
-    return 0;
+    if (check_only) {
+        std::printf("%zu scenario file%s checked\n", files.size(), files.size() == 1 ? "" : "s");
+        return 0;
+    }
+
+    options.progress = [&progress](const RunProgress& p) { progress.show(p); };
+    std::ostream silent(nullptr);
+    int failed = 0;
+    for (const Scenario& scenario : scenarios) {
+        if (!out_dir.empty()) {
+            options.out_dir = (std::filesystem::path(out_dir) / scenario.name).string();
+        }
+        const RunResult result = run_scenario(scenario, options, quiet ? silent : std::cout);
+        std::cout.flush();
+        progress.clear();
+        if (!result.passed) {
+            ++failed;
+        }
+        if (quiet) {
+            for (const std::string& failure : result.failures) {
+                std::printf("FAILED %s\n", failure.c_str());
+            }
+            std::printf("%s: %s (%d expectations held)\n", scenario.path.c_str(),
+                        result.passed ? "passed" : "FAILED", result.expectations_held);
+        }
+        if (!out_dir.empty()) {
+            std::printf("files of %s: %s\n", scenario.name.c_str(), options.out_dir.c_str());
+        }
+    }
+    if (scenarios.size() > 1) {
+        std::printf("%zu scenarios: %zu passed, %d failed\n", scenarios.size(),
+                    scenarios.size() - static_cast<std::size_t>(failed), failed);
+    }
+    return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,234 @@
+#include "scenario/run_watch.h"
+
+#include "game/world.h"
+#include "scenario/scenario.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+int int_arg(const TraceEntry& entry, int n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.args[n]));
+}
+int int_result(const TraceEntry& entry) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.result[0]));
+}
+float float_arg(const TraceEntry& entry, int n) {
+    const auto bits = static_cast<std::uint32_t>(entry.args[n]);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string model_name(World& world, std::uint32_t hash) {
+    if (const ModelInfo* model = find_model(world, hash)) {
+        return model->name;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hash));
+    return hex;
+}
+
+std::string handle_text(int handle) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(handle));
+    return hex;
+}
+
+// Who a ped handle is, in the words of a scenario.
+std::string who(RunWatch& watch, int handle) {
+    if (handle == watch.subject && handle != 0) {
+        return "the subject";
+    }
+    for (std::size_t i = 0; i < watch.partners.size(); ++i) {
+        if (watch.partners[i] == handle) {
+            return "partner " + std::to_string(i + 1);
+        }
+    }
+    if (handle == watch.world->player.ped) {
+        return "the player";
+    }
+    return "ped " + handle_text(handle);
+}
+
+const char* service_name(int service) {
+    switch (service) {
+    case 3:
+        return "fire and rescue";
+    case 5:
+        return "paramedics";
+    case 7:
+        return "police backup";
+    default:
+        return "service";
+    }
+}
+
+void on_native(RunWatch& watch, const TraceEntry& entry) {
+    const char* name = entry.native->name;
+    World& world = *watch.world;
+    // What the plugin logged before this call comes first on the timeline.
+    auto say = [&](const std::string& text) {
+        show_log_lines(watch, entry.tick);
+        note(watch, entry.tick, text);
+    };
+    if (std::strcmp(name, "create_ped") == 0) {
+        const int ped = int_result(entry);
+        watch.partners.push_back(ped);
+        say("partner " + std::to_string(watch.partners.size()) +
+            " created: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 1))) +
+            " (ped " + handle_text(ped) + ")");
+    } else if (std::strcmp(name, "create_vehicle") == 0) {
+        say("vehicle created: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 0))) +
+            " (" + handle_text(int_result(entry)) + ")");
+    } else if (std::strcmp(name, "create_random_ped_as_driver") == 0) {
+        watch.subject = int_result(entry);
+        watch.subject_vehicle = int_arg(entry, 0);
+        say(watch.subject != 0 ? "callout subject: a driver (ped " + handle_text(watch.subject) +
+                                     ") in vehicle " + handle_text(watch.subject_vehicle)
+                               : "callout subject: no driver could be created");
+    } else if (std::strcmp(name, "set_player_model") == 0) {
+        say("player model: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 1))));
+    } else if (std::strcmp(name, "do_screen_fade_out") == 0) {
+        say("screen fades out");
+    } else if (std::strcmp(name, "do_screen_fade_in") == 0) {
+        say("screen fades in");
+    } else if (std::strcmp(name, "set_entity_coords_no_offset") == 0) {
+        char where[96];
+        std::snprintf(where, sizeof where, " moved to (%.1f, %.1f, %.1f)", float_arg(entry, 1),
+                      float_arg(entry, 2), float_arg(entry, 3));
+        say(who(watch, int_arg(entry, 0)) + where);
+    } else if (std::strcmp(name, "freeze_entity_position") == 0) {
+        say(who(watch, int_arg(entry, 0)) +
+            (int_arg(entry, 1) != 0 ? " is frozen" : " can move again"));
+    } else if (std::strcmp(name, "create_incident") == 0 ||
+               std::strcmp(name, "create_incident_with_entity") == 0) {
+        say(std::string("incident: ") + service_name(int_arg(entry, 0)) + " on the way");
+    } else if (std::strcmp(name, "delete_incident") == 0) {
+        say("incident " + std::to_string(int_arg(entry, 0)) + " called off");
+    } else if (std::strcmp(name, "set_fake_wanted_level") == 0) {
+        say("fake wanted level " + std::to_string(int_arg(entry, 0)));
+    } else if (std::strcmp(name, "task_hands_up") == 0) {
+        say(who(watch, int_arg(entry, 0)) + " raises their hands");
+    } else if (std::strcmp(name, "task_vehicle_drive_wander") == 0) {
+        say(who(watch, int_arg(entry, 0)) + " drives off");
+    } else if (std::strcmp(name, "remove_blip") == 0) {
+        say("blip removed");
+    } else if (std::strcmp(name, "set_ped_as_no_longer_needed") == 0) {
+        // The slot held the handle before the call.
+        const auto before = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.args[0]));
+        say(who(watch, before) + " handed back to the game");
+    }
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void on_menu(RunWatch& watch, const FrameDrawing& frame, const MenuSeen& now) {
+    const MenuSeen& before = watch.menu;
+    const bool sound = !frame.sounds.empty();
+    auto say = [&](const std::string& text) { note(watch, frame.tick, text); };
+    const bool same_menu = now.shown && before.shown && now.title == before.title;
+    if (sound && before.shown && !(same_menu && now.highlighted != before.highlighted)) {
+        // Select (or a back that confirms): the highlight stays where it was.
+        say("menu " + quoted(before.title) + ": chose " + quoted(before.highlighted));
+        watch.answered_title = before.title;
+    } else if (!now.shown && before.shown && watch.answered_title != before.title) {
+        say("menu " + quoted(before.title) + " closed on " + quoted(before.highlighted));
+    }
+    if (same_menu && now.highlighted != before.highlighted) {
+        say("menu " + quoted(now.title) + ": highlight " + quoted(now.highlighted));
+    } else if (now.shown && !same_menu) {
+        const bool back = now.title == watch.answered_title;
+        say("menu " + quoted(now.title) + (back ? " back on " : " opens on ") +
+            quoted(now.highlighted));
+    }
+    if (now.shown && now.title != watch.answered_title) {
+        watch.answered_title.clear();
+    }
+}
+
+void on_hud(RunWatch& watch, const FrameDrawing& frame, const HudSeen& now) {
+    const HudSeen& before = watch.hud;
+    auto say = [&](const std::string& text) { note(watch, frame.tick, text); };
+    if (now.status && !before.status) {
+        say("status lines shown: " + quoted(now.banner_text) + ", " + quoted(now.status_text));
+    } else if (!now.status && before.status) {
+        say("status lines gone");
+    } else if (now.status && now.status_text != before.status_text) {
+        say("status line: " + quoted(now.status_text));
+    }
+    if (now.notification &&
+        (!before.notification || now.notification_text != before.notification_text)) {
+        say("notification: " + quoted(now.notification_text));
+    } else if (!now.notification && before.notification) {
+        say("notification gone");
+    }
+}
+
+} // namespace
+
+std::string format_game_time(std::uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u.%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+void note(RunWatch& watch, std::uint32_t tick, const std::string& text) {
+    if (watch.timeline != nullptr) {
+        *watch.timeline << "  " << format_game_time(tick - watch.start_tick) << "  " << text
+                        << '\n';
+    }
+}
+
+void watch_native(RunWatch& watch, const Trace&, const TraceEntry& entry) {
+    on_native(watch, entry);
+}
+
+void read_log(RunWatch& watch) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(watch.log_path, ec);
+    if (ec || size == watch.log.size()) {
+        return;
+    }
+    if (size < watch.log.size()) {
+        // Emptied by a fresh start of the log: read it again from the top.
+        watch.log.clear();
+        watch.log_cursor = 0;
+        watch.log_shown = 0;
+    }
+    std::ifstream file(watch.log_path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(watch.log.size()));
+    std::string gained(static_cast<std::size_t>(size) - watch.log.size(), '\0');
+    file.read(gained.data(), static_cast<std::streamsize>(gained.size()));
+    gained.resize(static_cast<std::size_t>(file.gcount()));
+    watch.log += gained;
+}
+
+void show_log_lines(RunWatch& watch, std::uint32_t tick) {
+    read_log(watch);
+    // Whole lines only; the log stores each line feed as CR LF.
+    std::size_t end;
+    while ((end = watch.log.find('\n', watch.log_shown)) != std::string::npos) {
+        std::string line = watch.log.substr(watch.log_shown, end - watch.log_shown);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            note(watch, tick, "log  " + line);
+        }
+        watch.log_shown = end + 1;
+    }
+}
+
+void watch_frame(RunWatch& watch, const FrameDrawing& frame) {
+    show_log_lines(watch, frame.tick);
+    const MenuSeen menu = menu_seen(frame);
+    on_menu(watch, frame, menu);
+    watch.menu = menu;
+    const HudSeen hud = hud_seen(frame);
+    on_hud(watch, frame, hud);
+    watch.hud = hud;
+}

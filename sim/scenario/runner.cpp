@@ -1,0 +1,391 @@
+#include "scenario/runner.h"
+
+#include "scenario/conditions.h"
+#include "scenario/key_names.h"
+#include "scenario/pictures.h"
+#include "scenario/run_watch.h"
+#include "sim.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <streambuf>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of our own under the system's temporary directory.
+fs::path make_temp_dir() {
+    static unsigned counter = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path dir = fs::temp_directory_path() / ("varnel-sim-" + std::to_string(stamp) +
+                                                          "-" + std::to_string(++counter));
+        std::error_code ec;
+        if (fs::create_directory(dir, ec)) {
+            return dir;
+        }
+    }
+    return {};
+}
+
+// Writes everything to two streams, either of which may be absent: the
+// caller's timeline and timeline.txt.
+class TeeBuffer : public std::streambuf {
+  public:
+    TeeBuffer(std::streambuf* first, std::streambuf* second) : first_(first), second_(second) {}
+
+  protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) {
+            return traits_type::not_eof(c);
+        }
+        const auto ch = traits_type::to_char_type(c);
+        for (std::streambuf* out : {first_, second_}) {
+            if (out != nullptr) {
+                out->sputc(ch);
+            }
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streambuf* out : {first_, second_}) {
+            if (out != nullptr) {
+                out->sputn(text, count);
+            }
+        }
+        return count;
+    }
+    int sync() override {
+        for (std::streambuf* out : {first_, second_}) {
+            if (out != nullptr) {
+                out->pubsync();
+            }
+        }
+        return 0;
+    }
+
+  private:
+    std::streambuf* first_;
+    std::streambuf* second_;
+};
+
+// "30s", "1.5s", "250ms".
+std::string format_duration(std::uint32_t ms) {
+    if (ms < 1000) {
+        return std::to_string(ms) + "ms";
+    }
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0') {
+            fraction.pop_back();
+        }
+        text += "." + fraction;
+    }
+    return text + "s";
+}
+
+// Stops the run: a scenario step that cannot go on.
+struct Stop {
+    std::string message;
+};
+
+struct Run {
+    const Scenario& scenario;
+    const RunOptions& options;
+    Sim& sim;
+    RunWatch& watch;
+    RunResult& result;
+    fs::path out_dir; // empty: no files are kept
+    std::size_t command = 0;
+
+    std::uint32_t elapsed() const { return sim.now() - scenario.start_tick; }
+
+    void say(const std::string& text) { note(watch, sim.now(), text); }
+
+    void fail(const Command& line, const std::string& message) {
+        const std::string text = scenario.path + ":" + std::to_string(line.line) + ": " +
+                                 line.source + "\n    " + message;
+        result.failures.push_back(text);
+        *watch.timeline << "  " << format_game_time(elapsed()) << "  FAILED " << text << '\n';
+    }
+
+    void step() {
+        if (!sim.step()) {
+            throw Stop{"the game stopped: " + sim.failure()};
+        }
+        watch_frame(watch, sim.world().screen.current);
+        if (options.progress) {
+            options.progress(RunProgress{&scenario, command, elapsed(), sim.frame()});
+        }
+    }
+
+    void run_for(std::uint32_t ms) {
+        const std::uint32_t start = sim.now();
+        while (sim.now() - start < ms) {
+            step();
+        }
+    }
+
+    void set_key(int key, bool down) {
+        sim.set_key(key, down);
+        say("key " + key_name(key) + (down ? " down" : " up"));
+    }
+
+    int entity(const EntityRef& ref) {
+        switch (ref.kind) {
+        case EntityRef::Kind::player:
+            return sim.world().player.ped;
+        case EntityRef::Kind::subject:
+            if (watch.subject == 0) {
+                throw Stop{"no callout subject has been created yet"};
+            }
+            return watch.subject;
+        case EntityRef::Kind::subject_vehicle:
+            if (watch.subject_vehicle == 0) {
+                throw Stop{"no callout vehicle has been created yet"};
+            }
+            return watch.subject_vehicle;
+        case EntityRef::Kind::partner:
+            if (ref.number > static_cast<int>(watch.partners.size())) {
+                throw Stop{"partner " + std::to_string(ref.number) + " has not been created"};
+            }
+            return watch.partners[static_cast<std::size_t>(ref.number - 1)];
+        case EntityRef::Kind::none:
+            break;
+        }
+        return 0;
+    }
+
+    std::string entity_words(const EntityRef& ref) {
+        switch (ref.kind) {
+        case EntityRef::Kind::player:
+            return "the player";
+        case EntityRef::Kind::subject:
+            return "the subject";
+        case EntityRef::Kind::subject_vehicle:
+            return "the subject's vehicle";
+        case EntityRef::Kind::partner:
+            return "partner " + std::to_string(ref.number);
+        case EntityRef::Kind::none:
+            break;
+        }
+        return "nothing";
+    }
+
+    void wait_until(const Command& line) {
+        const std::uint32_t start = sim.now();
+        for (;;) {
+            if (condition_holds(line.condition, watch, sim.world().screen.current)) {
+                return;
+            }
+            if (sim.now() - start >= line.ms) {
+                throw Stop{"not seen within " + format_duration(line.ms) + " (waited from " +
+                           format_game_time(start - scenario.start_tick) + " to " +
+                           format_game_time(elapsed()) + "); the game shows " +
+                           condition_found(line.condition, watch, sim.world().screen.current)};
+            }
+            step();
+        }
+    }
+
+    void expect(const Command& line) {
+        const FrameDrawing& frame = sim.world().screen.current;
+        if (condition_holds(line.condition, watch, frame)) {
+            ++result.expectations_held;
+        } else {
+            fail(line, "the game shows " + condition_found(line.condition, watch, frame));
+        }
+    }
+
+    void picture(const Command& line) {
+        const std::string& name = line.names.front();
+        if (out_dir.empty()) {
+            say("picture " + name + " (not written: no --out folder)");
+            return;
+        }
+        std::string written;
+        std::string error;
+        if (!save_picture(sim.world().screen, out_dir.string(), name, written, error)) {
+            throw Stop{"picture " + name + ": " + error};
+        }
+        say("picture " + name + ": " + written);
+    }
+
+    void execute(const Command& line) {
+        World& world = sim.world();
+        using Op = Command::Op;
+        switch (line.op) {
+        case Op::hold:
+            set_key(line.key, true);
+            run_for(line.ms);
+            set_key(line.key, false);
+            break;
+        case Op::key_down:
+            set_key(line.key, true);
+            break;
+        case Op::key_up:
+            set_key(line.key, false);
+            break;
+        case Op::wait:
+            run_for(line.ms);
+            break;
+        case Op::wait_until:
+            wait_until(line);
+            break;
+        case Op::expect:
+            expect(line);
+            break;
+        case Op::kill:
+            if (line.entity.kind == EntityRef::Kind::player) {
+                kill_player(world);
+            } else {
+                kill_entity(world, entity(line.entity));
+            }
+            say(entity_words(line.entity) + " dies");
+            break;
+        case Op::revive:
+            revive_player(world);
+            say("the player comes back to life");
+            break;
+        case Op::remove:
+            delete_entity(world, entity(line.entity));
+            say(entity_words(line.entity) + " leaves the world");
+            break;
+        case Op::models:
+            for (const std::string& name : line.names) {
+                ModelInfo* model = find_model(world, name);
+                model->in_cdimage = line.available;
+                model->valid = line.available;
+                say("model " + name + (line.available ? " available" : " unavailable"));
+            }
+            break;
+        case Op::target:
+            world.player.locked_on_target = 0;
+            world.player.free_aim_target = 0;
+            if (line.entity.kind == EntityRef::Kind::none) {
+                say("the player targets nothing");
+            } else {
+                const int handle = entity(line.entity);
+                (line.free_aim ? world.player.free_aim_target : world.player.locked_on_target) =
+                    handle;
+                say(std::string("the player ") + (line.free_aim ? "aims at " : "locks on to ") +
+                    entity_words(line.entity));
+            }
+            break;
+        case Op::screen_size:
+            world.screen.width = line.width;
+            world.screen.height = line.height;
+            say("screen " + std::to_string(line.width) + "x" + std::to_string(line.height));
+            break;
+        case Op::give_wanted:
+            world.player.wanted_level = line.number;
+            say("the player gets wanted level " + std::to_string(line.number));
+            break;
+        case Op::picture:
+            picture(line);
+            break;
+        }
+    }
+
+    void run_all() {
+        for (command = 0; command < scenario.commands.size(); ++command) {
+            const Command& line = scenario.commands[command];
+            try {
+                execute(line);
+            } catch (const Stop& stop) {
+                fail(line, stop.message);
+                *watch.timeline << "  the run stops here\n";
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
+RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
+                       std::ostream& caller_timeline) {
+    RunResult result;
+    std::ofstream timeline_file;
+    if (!options.out_dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(options.out_dir, ec);
+        timeline_file.open(fs::path(options.out_dir) / "timeline.txt", std::ios::binary);
+    }
+    TeeBuffer tee(caller_timeline.rdbuf(),
+                  timeline_file.is_open() ? timeline_file.rdbuf() : nullptr);
+    std::ostream timeline(&tee);
+    timeline << "== " << scenario.path << "  (start tick " << scenario.start_tick << ", screen "
+             << scenario.screen_w << "x" << scenario.screen_h << ")\n";
+
+    std::error_code ec;
+    fs::path work_dir;
+    fs::path out_dir;
+    const bool keep_files = !options.out_dir.empty();
+    if (keep_files) {
+        out_dir = fs::absolute(options.out_dir, ec);
+        fs::create_directories(out_dir, ec);
+        work_dir = out_dir;
+    } else {
+        work_dir = make_temp_dir();
+    }
+    if (work_dir.empty() || !fs::is_directory(work_dir, ec)) {
+        result.failures.push_back(scenario.path + ": cannot make the folder " +
+                                  (keep_files ? out_dir.string() : "for the run"));
+        timeline << "  FAILED " << result.failures.back() << '\n';
+        return result;
+    }
+
+    std::ofstream trace_file;
+    if (keep_files) {
+        trace_file.open(out_dir / "trace.txt", std::ios::binary);
+    }
+
+    {
+        SimOptions sim_options;
+        sim_options.plugin_path = options.plugin_path;
+        sim_options.work_dir = work_dir.string();
+        sim_options.start_tick = scenario.start_tick;
+        sim_options.screen_w = scenario.screen_w;
+        sim_options.screen_h = scenario.screen_h;
+        // Long runs: the trace streams to its file instead of piling up.
+        sim_options.keep_full_trace = false;
+        Sim sim(sim_options);
+        if (!sim.ok()) {
+            result.failures.push_back(scenario.path + ": the game did not start: " + sim.failure());
+            timeline << "  FAILED " << result.failures.back() << '\n';
+        } else {
+            sim.world().screen.keep_frames = 2;
+            RunWatch watch;
+            watch.timeline = &timeline;
+            watch.start_tick = scenario.start_tick;
+            watch.world = &sim.world();
+            watch.log_path = (work_dir / "KORVAN.log").string();
+            sim.host->trace.sink = [&](const Trace& trace, const TraceEntry& entry) {
+                watch_native(watch, trace, entry);
+                if (trace_file.is_open()) {
+                    trace_file << format_trace_entry(trace, entry) << '\n';
+                }
+            };
+            Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
+            run.run_all();
+            sim.host->trace.sink = nullptr;
+            result.frames = sim.frame();
+            result.game_ms = run.elapsed();
+        }
+    }
+
+    result.passed = result.failures.empty();
+    timeline << "== " << scenario.path << ": " << (result.passed ? "passed" : "FAILED") << ", "
+             << result.expectations_held << " expectations held, " << result.failures.size()
+             << " failed, " << format_game_time(result.game_ms) << " of game time in "
+             << result.frames << " frames\n";
+    timeline.flush();
+    if (!keep_files) {
+        fs::remove_all(work_dir, ec);
+    }
+    return result;
+}

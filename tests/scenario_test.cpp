@@ -1,0 +1,232 @@
+// Scenario files and the varnel-sim command, seen from outside: what a file
+// is read as, what a run reports, and what the command prints and returns.
+#include "scenario/parser.h"
+#include "scenario/runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Scenario parse_ok(const std::string& text) {
+    Scenario scenario;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(parse_scenario_text(text, "ok.scn", scenario, errors));
+    for (const std::string& error : errors) {
+        ADD_FAILURE() << error;
+    }
+    return scenario;
+}
+
+std::vector<std::string> parse_errors(const std::string& text) {
+    Scenario scenario;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_scenario_text(text, "dir/bad.scn", scenario, errors));
+    return errors;
+}
+
+RunResult run_text(const std::string& text, std::string& timeline) {
+    std::ostringstream out;
+    const RunResult result = run_scenario(parse_ok(text), RunOptions{}, out);
+    timeline = out.str();
+    return result;
+}
+
+// Runs the varnel-sim command; returns its exit status, output in output.
+int run_command(const std::string& arguments, std::string& output) {
+    const fs::path capture = fs::temp_directory_path() / "varnel-sim-test-output.txt";
+    const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
+                                " >" + capture.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream file(capture);
+    std::ostringstream text;
+    text << file.rdbuf();
+    output = text.str();
+    fs::remove(capture);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fs::path write_file(const std::string& name, const std::string& text) {
+    const fs::path dir = fs::temp_directory_path() / "varnel-scenario-test";
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+}
+
+} // namespace
+
+TEST(ScenarioFile, ReadsCommandsWithTheirValues) {
+    const Scenario scenario = parse_ok("start-tick 0xFFFFF000   # near the wrap\n"
+                                       "screen 1280 720\n"
+                                       "\n"
+                                       "hold F8 for 1m30.5s\n"
+                                       "press numpad2\n"
+                                       "down 0x20\n"
+                                       "wait-until menu \"Partners\" on \"None\" within 2s\n"
+                                       "expect not log \"CALLOUT: C1_0010\"\n"
+                                       "target free-aim partner 2\n"
+                                       "model unavailable POLICE s_m_y_cop_01\n");
+    EXPECT_EQ(scenario.start_tick, 0xFFFFF000u);
+    EXPECT_EQ(scenario.screen_w, 1280);
+    EXPECT_EQ(scenario.screen_h, 720);
+    ASSERT_EQ(scenario.commands.size(), 7u);
+    EXPECT_EQ(scenario.commands[0].line, 4);
+    EXPECT_EQ(scenario.commands[0].key, 0x77);
+    EXPECT_EQ(scenario.commands[0].ms, 90500u);
+    EXPECT_EQ(scenario.commands[1].key, 0x62);
+    EXPECT_EQ(scenario.commands[1].ms, 150u);
+    EXPECT_EQ(scenario.commands[2].key, 0x20);
+    const Command& wait = scenario.commands[3];
+    EXPECT_EQ(wait.ms, 2000u);
+    EXPECT_EQ(wait.condition.kind, Condition::Kind::menu);
+    EXPECT_EQ(wait.condition.text, "Partners");
+    EXPECT_EQ(wait.condition.row, "None");
+    EXPECT_TRUE(scenario.commands[4].condition.negated);
+    EXPECT_EQ(scenario.commands[4].condition.text, "CALLOUT: C1_0010");
+    EXPECT_TRUE(scenario.commands[5].free_aim);
+    EXPECT_EQ(scenario.commands[5].entity.number, 2);
+    EXPECT_EQ(scenario.commands[5].source, "target free-aim partner 2");
+}
+
+TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hold F13 1s", "hold: expected a key: F5 F6"},
+        {"hold F8", "hold: expected a duration such as 500ms"},
+        {"hold F8 10", "hold: expected a duration"},
+        {"wait 2 s", "wait: expected a duration such as 500ms, 2s, 1.5s or 1m30s, got '2'"},
+        {"wait 2s now", "wait: expected nothing more on the line, got 'now'"},
+        {"wait-until menu \"Partners\" within soon", "wait-until: expected a duration"},
+        {"wait-until", "wait-until: expected a condition: log, menu"},
+        {"expect log", "expect: expected the log text in quotes, got the end of the line"},
+        {"expect wanted 6", "expect: expected a wanted level (a whole number from 0 to 5)"},
+        {"expect player sleeping", "expect: expected dead or alive, got 'sleeping'"},
+        {"expect text \"unclosed", "expected a closing \" for the text"},
+        {"kill partner 0", "kill: expected a partner number (a whole number from 1 to 6)"},
+        {"delete player", "delete: expected subject, subject-vehicle or partner N"},
+        {"model unavailable POLICE9", "model: expected a model name the game knows"},
+        {"target subject", "target: expected locked, free-aim or none, got 'subject'"},
+        {"picture ../x", "picture: expected a picture name"},
+        {"screen 1920", "screen: expected a screen height in pixels"},
+        {"jump", "expected a command (hold, press"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> errors = parse_errors(std::string("# header\n") + c.line);
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_EQ(errors[0].rfind("dir/bad.scn:2: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    }
+}
+
+TEST(ScenarioFile, ReportsEveryMalformedLineAndStartTickOnlyAtTheTop) {
+    const std::vector<std::string> errors =
+        parse_errors("wait 1s\nstart-tick 5\nwait 1s\npress F99\n");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("dir/bad.scn:2: start-tick: must come before", 0), 0u);
+    EXPECT_EQ(errors[1].rfind("dir/bad.scn:4: press: expected a key", 0), 0u);
+}
+
+TEST(ScenarioRun, AWaitUntilThatNeverComesFailsAtItsLimit) {
+    std::string timeline;
+    const RunResult result = run_text("wait 1s\n"
+                                      "wait-until menu \"Nowhere\" within 2s\n"
+                                      "expect log \"never reached\"\n",
+                                      timeline);
+    EXPECT_FALSE(result.passed);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0], "ok.scn:2: wait-until menu \"Nowhere\" within 2s\n"
+                                  "    not seen within 2s (waited from 0:01.008 to 0:03.008); "
+                                  "the game shows no menu on screen");
+    // The run stops there: one second, then two, in whole frames of 16 ms.
+    EXPECT_EQ(result.game_ms, 3008u);
+    EXPECT_NE(timeline.find("the run stops here"), std::string::npos);
+}
+
+TEST(ScenarioRun, AFailedExpectationTellsWhatTheGameShowsAndTheRunGoesOn) {
+    std::string timeline;
+    const RunResult result = run_text("expect status\n"
+                                      "wait 100ms\n"
+                                      "expect log \"#Varnel Log\"\n"
+                                      "expect log \"#Varnel Log\"\n",
+                                      timeline);
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_NE(result.failures[0].find("ok.scn:1: expect status\n    the game shows no status line"),
+              std::string::npos);
+    // Log texts match in order: the header is written only once.
+    EXPECT_NE(result.failures[1].find("ok.scn:4: "), std::string::npos);
+    EXPECT_EQ(result.expectations_held, 1);
+}
+
+TEST(ScenarioRun, TheTimelineTellsMenusOpenedMovedAndClosed) {
+    std::string timeline;
+    const RunResult result = run_text("hold F8 100ms\n"
+                                      "wait-until menu \"Select Officer\" within 5s\n"
+                                      "press NUMPAD8\n"
+                                      "wait-until highlight \"K9\" within 1s\n"
+                                      "press NUMPAD0\n"
+                                      "wait-until menu \"Partners\" within 3s\n",
+                                      timeline);
+    EXPECT_TRUE(result.passed) << timeline;
+    for (const char* told :
+         {"key F8 down", "log  KEYBIND: KP0010", "menu \"Select Officer\" opens on \"Male LSPD\"",
+          "menu \"Select Officer\": highlight \"K9\"", "key NUMPAD0 down",
+          "menu \"Select Officer\" closed on \"K9\"", "menu \"Partners\" opens on \"None\""}) {
+        EXPECT_NE(timeline.find(told), std::string::npos) << told << "\n" << timeline;
+    }
+}
+
+TEST(VarnelSim, ExitsNonZeroWithTheFileAndLineOfAMalformedLine) {
+    const fs::path file = write_file("malformed.scn", "wait 1s\nhold F8 forever\n");
+    std::string output;
+    EXPECT_EQ(run_command(file.string(), output), 2);
+    EXPECT_NE(output.find(file.string() + ":2: hold: expected a duration"), std::string::npos)
+        << output;
+}
+
+TEST(VarnelSim, ExitsNonZeroWhenAWaitRunsOutAndZeroWhenEverythingHeld) {
+    const fs::path bad = write_file("times-out.scn", "wait-until log \"KEYBIND\" within 1s\n");
+    const fs::path good = write_file("holds.scn", "wait 50ms\nexpect log \"#Varnel Log\"\n");
+    std::string output;
+    EXPECT_EQ(run_command(bad.string(), output), 1);
+    EXPECT_NE(output.find(bad.string() + ":1: wait-until log \"KEYBIND\" within 1s\n"
+                                         "    not seen within 1s"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(run_command(good.string(), output), 0) << output;
+    EXPECT_EQ(run_command(good.string() + " " + bad.string(), output), 1) << output;
+    EXPECT_NE(output.find("2 scenarios: 1 passed, 1 failed"), std::string::npos) << output;
+}
+
+TEST(VarnelSim, WritesTheLogTheTraceAndTheTimelineIntoTheOutFolder) {
+    const fs::path file = write_file("files.scn", "hold F8 50ms\nwait 50ms\n");
+    const fs::path out = fs::temp_directory_path() / "varnel-scenario-test" / "out";
+    fs::remove_all(out);
+    std::string output;
+    ASSERT_EQ(run_command("--out " + out.string() + " " + file.string(), output), 0) << output;
+    std::ifstream log(out / "files" / "KORVAN.log", std::ios::binary);
+    std::string first_line;
+    std::getline(log, first_line);
+    EXPECT_EQ(first_line, "#Varnel Log\r");
+    // The duty start's first calls, frame 1 at tick 100016, keybind script (3).
+    std::ifstream trace(out / "files" / "trace.txt");
+    std::string line;
+    bool found = false;
+    while (std::getline(trace, line) && !found) {
+        found = line == "1 100016 s3 set_max_wanted_level(0x0000000000000000)";
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(fs::exists(out / "files" / "timeline.txt"));
+}
