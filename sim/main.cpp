@@ -75,6 +75,7 @@ void print_help() {
                 "  wanted N                 the game shows N wanted stars (fake level if set)\n"
                 "  player dead|alive\n"
                 "  player-model NAME\n"
+                "  player-vehicle [NAME]    the player sits in a vehicle (of model NAME)\n"
                 "  partners N               N partners are alive and still the plugin's\n"
                 "  subject alive|dead|gone\n"
                 "\n"

@@ -11,6 +11,17 @@ const Entity* entity(RunWatch& watch, int handle) {
     return handle == 0 ? nullptr : live_entity(*watch.world, handle);
 }
 
+// The vehicle the player sits in, if it is still in the world.
+const Entity* player_vehicle(World& world) {
+    const int vehicle = player_ped(world).vehicle;
+    return vehicle == 0 ? nullptr : live_entity(world, vehicle);
+}
+
+std::string model_text(World& world, std::uint32_t hash) {
+    const ModelInfo* model = find_model(world, hash);
+    return model != nullptr ? model->name : std::string("an unknown model");
+}
+
 int live_partners(RunWatch& watch) {
     int count = 0;
     for (int handle : watch.partners) {
@@ -79,6 +90,11 @@ bool holds(const Condition& condition, RunWatch& watch, const FrameDrawing& fram
         return !player_ped(world).dead;
     case Kind::player_model:
         return player_ped(world).model == joaat(condition.text.c_str());
+    case Kind::player_vehicle: {
+        const Entity* vehicle = player_vehicle(world);
+        return vehicle != nullptr &&
+               (!condition.has_text || vehicle->model == joaat(condition.text.c_str()));
+    }
     case Kind::partners:
         return live_partners(watch) == condition.number;
     case Kind::subject_alive: {
@@ -155,9 +171,12 @@ std::string condition_found(const Condition& condition, RunWatch& watch,
     case Kind::player_dead:
     case Kind::player_alive:
         return player_ped(world).dead ? "the player is dead" : "the player is alive";
-    case Kind::player_model: {
-        const ModelInfo* model = find_model(world, player_ped(world).model);
-        return "player model " + (model != nullptr ? model->name : std::string("unknown"));
+    case Kind::player_model:
+        return "player model " + model_text(world, player_ped(world).model);
+    case Kind::player_vehicle: {
+        const Entity* vehicle = player_vehicle(world);
+        return vehicle == nullptr ? "the player on foot"
+                                  : "the player in a " + model_text(world, vehicle->model);
     }
     case Kind::partners:
         return std::to_string(live_partners(watch)) + " live partners";

@@ -284,7 +284,8 @@ Condition take_condition(Words& words) {
     condition.negated = take_choice(words, "not");
     using Kind = Condition::Kind;
     const char* expected = "a condition: log, menu, highlight, status, banner, notification, "
-                           "text, wanted, player, player-model, partners or subject";
+                           "text, wanted, player, player-model, player-vehicle, partners or "
+                           "subject";
     if (words.done() || words.tokens[words.next].quoted) {
         words.expected(expected);
     }
@@ -330,6 +331,12 @@ Condition take_condition(Words& words) {
     } else if (word == "player-model") {
         condition.kind = Kind::player_model;
         condition.text = take_model(words);
+    } else if (word == "player-vehicle") {
+        condition.kind = Kind::player_vehicle;
+        if (!words.done()) {
+            condition.has_text = true;
+            condition.text = take_model(words);
+        }
     } else if (word == "partners") {
         condition.kind = Kind::partners;
         condition.number = take_number(words, "a number of partners", 0, 6);

@@ -145,7 +145,7 @@ void on_menu(RunWatch& watch, const FrameDrawing& frame, const MenuSeen& now) {
         say("menu " + quoted(now.title) + (back ? " back on " : " opens on ") +
             quoted(now.highlighted));
     }
-    if (now.shown && now.title != watch.answered_title) {
+    if (now.shown) {
         watch.answered_title.clear();
     }
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,9 @@ struct Condition {
         player_dead,
         player_alive,
         player_model,
-        partners,      // live partners the plugin created
-        subject_alive, // the callout's driver exists and lives
+        player_vehicle, // the player sits in a vehicle (of this model)
+        partners,       // live partners the plugin created
+        subject_alive,  // the callout's driver exists and lives
         subject_dead,
         subject_gone, // no driver, or it was deleted
     };
