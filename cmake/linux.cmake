@@ -55,8 +55,6 @@ target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 
 varnel_sim_executable(varnel-sim sim/main.cpp)
 target_link_libraries(varnel-sim PRIVATE varnel_scenario)
-# Runs a key schedule and writes the trace; the Wine check runs its Windows build too.
-varnel_sim_executable(varnel-keyrun wincheck/key_run.cpp)
 
 enable_testing()
 add_subdirectory(tests)

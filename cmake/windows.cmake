@@ -65,10 +65,16 @@ set_target_properties(catalogue_asi PROPERTIES OUTPUT_NAME catalogue PREFIX "" S
 target_link_libraries(catalogue_asi PRIVATE ${SCRIPTHOOK_IMPORT_LIB})
 target_link_options(catalogue_asi PRIVATE -static -static-libgcc -static-libstdc++)
 
-add_executable(varnel-keyrun wincheck/key_run.cpp)
-target_link_libraries(varnel-keyrun PRIVATE varnel_sim_win32)
-target_link_options(varnel-keyrun PRIVATE -static -static-libgcc -static-libstdc++)
-add_dependencies(varnel-keyrun varnel_asi catalogue_asi scripthook_standin)
+# The runners, next to Varnel.asi and ScriptHookV.dll: varnel-sim runs
+# scenario files as on Linux; varnel-firstlook tells which scripts were registered.
+function(varnel_win32_runner name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE varnel_sim_win32)
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    add_dependencies(${name} varnel_asi catalogue_asi scripthook_standin)
+endfunction()
+varnel_win32_runner(varnel-sim sim/main.cpp)
+varnel_win32_runner(varnel-firstlook wincheck/first_look.cpp)
 
 # The Linux side of the comparison: the same sources built natively, in a
 # build of their own inside this one.
@@ -79,11 +85,11 @@ ExternalProject_Add(native_simulator
     BINARY_DIR ${VARNEL_NATIVE_DIR}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${VARNEL_NATIVE_DIR}
-                  --target varnel-keyrun varnel_plugin catalogue_plugin
+                  --target varnel-sim varnel_plugin catalogue_plugin
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")
-set(VARNEL_NATIVE_KEYRUN ${VARNEL_NATIVE_DIR}/varnel-keyrun)
+set(VARNEL_NATIVE_SIM ${VARNEL_NATIVE_DIR}/varnel-sim)
 set(VARNEL_NATIVE_CATALOGUE ${VARNEL_NATIVE_DIR}/tests/libcatalogue_plugin.so)
 
 enable_testing()
@@ -94,47 +100,46 @@ add_test(NAME asi_import_table
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/check_imports.cmake)
 
 # Wine starts and runs our runner; the first start creates the prefix.
-add_test(NAME wine_starts COMMAND varnel-keyrun --help)
+add_test(NAME wine_starts COMMAND varnel-sim --help)
 set_tests_properties(wine_starts PROPERTIES FIXTURES_SETUP wine PASS_REGULAR_EXPRESSION
-                     "usage: varnel-keyrun" TIMEOUT 300)
+                     "usage: varnel-sim" TIMEOUT 300)
 
 add_test(NAME wine_first_look
          COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${VARNEL_WINE_RUN}
-                 -DRUNNER=$<TARGET_FILE:varnel-keyrun> -DASI=$<TARGET_FILE:varnel_asi>
+                 -DRUNNER=$<TARGET_FILE:varnel-firstlook> -DASI=$<TARGET_FILE:varnel_asi>
                  -DNM=${VARNEL_NM} -DOBJDUMP=${VARNEL_OBJDUMP}
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/first-look
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/first_look.cmake)
 set_tests_properties(wine_first_look PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
-# The same key schedules run on Linux and under Wine leave the same trace and log.
-function(varnel_compare_runs name schedule files expect_status native_plugin windows_plugin)
-    set(native_run ${VARNEL_NATIVE_KEYRUN} --schedule ${schedule})
-    set(windows_run $<TARGET_FILE:varnel-keyrun> --schedule ${schedule})
-    if(native_plugin)
-        list(APPEND native_run --plugin ${native_plugin})
-        list(APPEND windows_run --plugin ${windows_plugin})
-    endif()
+# A scenario run on Linux and under Wine: both end alike and leave the same
+# trace, KORVAN.log and timeline, byte for byte.
+function(varnel_same_both_ways scenario files expect_status)
+    get_filename_component(name ${scenario} NAME_WE)
+    set(native_run ${VARNEL_NATIVE_SIM} --quiet --no-progress ${ARGN} ${scenario})
+    set(windows_run $<TARGET_FILE:varnel-sim> --quiet --no-progress ${ARGN} ${scenario})
+    list(TRANSFORM native_run REPLACE "^@plugin@$" ${VARNEL_NATIVE_CATALOGUE})
+    list(TRANSFORM windows_run REPLACE "^@plugin@$" $<TARGET_FILE:catalogue_asi>)
     list(JOIN native_run "|" native_run)
     list(JOIN windows_run "|" windows_run)
-    add_test(NAME ${name}
+    add_test(NAME same_both_ways.${name}
              COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${VARNEL_WINE_RUN} "-DNATIVE_RUN=${native_run}"
-                     "-DWINDOWS_RUN=${windows_run}" -DOUT_ARG=--work-dir
+                     "-DWINDOWS_RUN=${windows_run}" -DOUT_ARG=--out -DOUT_SUBDIR=${name}
                      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/${name}
                      "-DFILES=${files}" -DEXPECT_STATUS=${expect_status}
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/compare_runs.cmake)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
+    set_tests_properties(same_both_ways.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
 endfunction()
 
-set(VARNEL_SCHEDULES ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/schedules)
-set(trace_and_log "trace.txt|KORVAN.log")
-foreach(schedule idle duty_shift duty_shift_wrap)
-    varnel_compare_runs(same_both_ways_${schedule} ${VARNEL_SCHEDULES}/${schedule}.keys
-                        ${trace_and_log} 0 "" "")
+# Every shipped scenario, and a duty shift across the clock's wrap.
+file(GLOB VARNEL_SCENARIOS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scenarios/*.scn)
+foreach(scenario ${VARNEL_SCENARIOS} ${PROJECT_SOURCE_DIR}/wincheck/scenarios/duty_shift_wrap.scn)
+    varnel_same_both_ways(${scenario} "trace.txt|KORVAN.log|timeline.txt" 0)
 endforeach()
-# Every native, the clock across the wrap, then a native the game lacks. The
-# catalogue plugin writes no log.
-varnel_compare_runs(same_both_ways_catalogue ${VARNEL_SCHEDULES}/catalogue_wrap.keys trace.txt 1
-                    ${VARNEL_NATIVE_CATALOGUE} $<TARGET_FILE:catalogue_asi>)
+# The catalogue plugin: every native, the clock across the wrap, then a native
+# the game lacks, so both hosts must stop alike. It writes no log.
+varnel_same_both_ways(${PROJECT_SOURCE_DIR}/wincheck/scenarios/catalogue_wrap.scn
+                      "trace.txt|timeline.txt" 1 --plugin @plugin@)
 
 # The release: Varnel.asi, the player's README and the licence in one zip,
 # the texts with Windows line ends.
@@ -161,6 +166,7 @@ add_custom_target(release ALL DEPENDS ${VARNEL_RELEASE_ZIP})
 # What the zip holds, and the import table of the Varnel.asi in it.
 add_test(NAME release_package
          COMMAND ${CMAKE_COMMAND} -DZIP=${VARNEL_RELEASE_ZIP} -DASI=$<TARGET_FILE:varnel_asi>
-                 -DOBJDUMP=${VARNEL_OBJDUMP} -DCHECK_IMPORTS=${CMAKE_CURRENT_SOURCE_DIR}/tests/check_imports.cmake
+                 -DOBJDUMP=${VARNEL_OBJDUMP}
+                 -DCHECK_IMPORTS=${CMAKE_CURRENT_SOURCE_DIR}/tests/check_imports.cmake
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/release
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/check_release.cmake)

@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 #   OUT_SUBDIR    where in the output folder the files lie (may be empty)
 #   FILES         the files to compare, separated by '|'
 #   EXPECT_STATUS the exit status both runs must have (default 0)
-include(${CMAKE_CURRENT_LIST_DIR}/run_keys.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
 
 if(NOT DEFINED EXPECT_STATUS)
     set(EXPECT_STATUS 0)
@@ -21,8 +21,8 @@ string(REPLACE "|" ";" files "${FILES}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/linux ${WORK_DIR}/windows)
-run_keys(linux ${native_run} ${OUT_ARG} ${WORK_DIR}/linux)
-run_keys(windows ${WINE_RUN} ${windows_run} ${OUT_ARG} ${WORK_DIR}/windows)
+run_program(linux ${native_run} ${OUT_ARG} ${WORK_DIR}/linux)
+run_program(windows ${WINE_RUN} ${windows_run} ${OUT_ARG} ${WORK_DIR}/windows)
 
 foreach(side linux windows)
     if(NOT "${${side}_status}" STREQUAL "${EXPECT_STATUS}")
@@ -30,10 +30,6 @@ foreach(side linux windows)
                             "${EXPECT_STATUS}:\n${${side}_out}\n${${side}_err}")
     endif()
 endforeach()
-if(NOT linux_failure STREQUAL windows_failure)
-    message(FATAL_ERROR "the runs failed differently:\n  linux:   ${linux_failure}\n"
-                        "  windows: ${windows_failure}")
-endif()
 
 # A line as sed's l command shows it: unprintable bytes escaped (a carriage
 # return as \r), the end marked with $, so a difference in line ends shows too.

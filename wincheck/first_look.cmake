@@ -2,11 +2,11 @@ cmake_minimum_required(VERSION 3.25)
 # Varnel.asi under Wine: it registers exactly its five scripts, in order, and
 # KORVAN.log then holds just the two header texts.
 #   WINE_RUN RUNNER ASI NM OBJDUMP WORK_DIR
-include(${CMAKE_CURRENT_LIST_DIR}/run_keys.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-run_keys(win ${WINE_RUN} ${RUNNER} --work-dir ${WORK_DIR})
+run_program(win ${WINE_RUN} ${RUNNER} --work-dir ${WORK_DIR})
 if(NOT win_status EQUAL 0)
     message(FATAL_ERROR "the runner under Wine failed (${win_status}):\n${win_out}\n${win_err}")
 endif()
