@@ -50,6 +50,7 @@ add_library(varnel_scenario OBJECT
     sim/scenario/run_watch.cpp
     sim/scenario/runner.cpp
     sim/scenario/screen_reading.cpp
+    sim/scenario/words.cpp
 )
 target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 

@@ -2,6 +2,7 @@
 // is read as, what a run reports, and what the command prints and returns.
 #include "scenario/parser.h"
 #include "scenario/runner.h"
+#include "scenario/words.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -96,6 +97,29 @@ TEST(ScenarioFile, ReadsCommandsWithTheirValues) {
     EXPECT_TRUE(scenario.commands[5].free_aim);
     EXPECT_EQ(scenario.commands[5].entity.number, 2);
     EXPECT_EQ(scenario.commands[5].source, "target free-aim partner 2");
+}
+
+TEST(ScenarioFile, ReadsDurationsAsWholeMillisecondsOfGameTime) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {"250ms", true, 250},       {"2s", true, 2000},   {"1.5s", true, 1500},
+        {"0.016s", true, 16},       {"2m", true, 120000}, {"1m30s", true, 90000},
+        {"1m0.5s", true, 60500},    {"0.0005s", true, 1}, {"2147483647ms", true, 0x7FFFFFFF},
+        {"2147483648ms", false, 0}, {"1.5", false, 0},    {"s", false, 0},
+        {".s", false, 0},           {"5ms3", false, 0},   {"1h", false, 0},
+        {"-1s", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t ms = 0;
+        EXPECT_EQ(parse_duration(c.text, ms), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.ms) << c.text;
+        }
+    }
 }
 
 TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {

@@ -1,0 +1,49 @@
+// The words of one scenario line: splitting it, and reading numbers,
+// durations and keys off it with a clear message when one is not there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// What the line should have held; the parser turns it into "path:line: message".
+struct LineError {
+    std::string message;
+};
+
+[[noreturn]] void line_error(const std::string& message);
+
+// Splits a line into words and quoted texts; end is set to where the command
+// ends (a comment or the end of the line).
+std::vector<Token> split_line(const std::string& line, std::size_t& end);
+
+// The tokens of one line, read from the left. Every take names what it
+// expects, so a missing or wrong word is reported as
+// "command: expected WHAT, got 'WORD'".
+struct Words {
+    std::vector<Token> tokens;
+    std::size_t next = 0;
+    std::string command;
+
+    bool done() const { return next >= tokens.size(); }
+    bool peek_word(const char* word) const;
+    [[noreturn]] void expected(const std::string& what) const;
+    const Token& take(const std::string& what);
+    // The next word, if it is this one: true and consumed.
+    bool take_choice(const char* word);
+    void finish() const;
+};
+
+// Decimal or 0x hexadecimal, at most limit.
+bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t& value);
+// "500ms", "2s", "1.5s", "1m30s" into whole milliseconds.
+bool parse_duration(const std::string& text, std::uint32_t& ms);
+
+int take_number(Words& words, const char* what, int low, int high);
+std::uint32_t take_duration(Words& words);
+int take_key(Words& words);
