@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
 // The entity and whether it is still in the world.
 const Entity* entity(RunWatch& watch, int handle) {
@@ -143,26 +143,26 @@ std::string condition_found(const Condition& condition, RunWatch& watch,
     case Kind::menu:
     case Kind::highlight: {
         const MenuSeen menu = menu_seen(frame);
-        return menu.shown ? "menu " + quoted(menu.title) + " on " + quoted(menu.highlighted)
+        return menu.shown ? "menu " + in_quotes(menu.title) + " on " + in_quotes(menu.highlighted)
                           : "no menu on screen";
     }
     case Kind::status: {
         const HudSeen hud = hud_seen(frame);
-        return hud.status ? "status line " + quoted(hud.status_text) : "no status line";
+        return hud.status ? "status line " + in_quotes(hud.status_text) : "no status line";
     }
     case Kind::banner: {
         const HudSeen hud = hud_seen(frame);
-        return hud.banner ? "banner " + quoted(hud.banner_text) : "no banner";
+        return hud.banner ? "banner " + in_quotes(hud.banner_text) : "no banner";
     }
     case Kind::notification: {
         const HudSeen hud = hud_seen(frame);
-        return hud.notification ? "notification " + quoted(hud.notification_text)
+        return hud.notification ? "notification " + in_quotes(hud.notification_text)
                                 : "no notification";
     }
     case Kind::text: {
         std::string texts;
         for (const TextCommand& drawn : frame.texts) {
-            texts += (texts.empty() ? "" : ", ") + quoted(drawn.text);
+            texts += (texts.empty() ? "" : ", ") + in_quotes(drawn.text);
         }
         return texts.empty() ? "no text on screen" : "texts on screen: " + texts;
     }

@@ -67,15 +67,32 @@ const char* service_name(int service) {
     }
 }
 
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
+
+void say_chose(RunWatch& watch, std::uint32_t tick) {
+    note(watch, tick,
+         "menu " + in_quotes(watch.menu.title) + ": chose " + in_quotes(watch.menu.highlighted));
+    watch.answered_title = watch.menu.title;
+}
+
 void on_native(RunWatch& watch, const TraceEntry& entry) {
     const char* name = entry.native->name;
     World& world = *watch.world;
-    // What the plugin logged before this call comes first on the timeline.
+    // Timeline order follows the plugin's: an answer to a menu, then what it
+    // logged, then the call itself. A menu's sound followed by a change to
+    // the world was a select: moving the highlight changes nothing else.
     auto say = [&](const std::string& text) {
+        if (watch.sound_pending && watch.menu.shown) {
+            say_chose(watch, entry.tick);
+        }
+        watch.sound_pending = false;
         show_log_lines(watch, entry.tick);
         note(watch, entry.tick, text);
     };
-    if (std::strcmp(name, "create_ped") == 0) {
+    if (std::strcmp(name, "play_sound_frontend") == 0) {
+        show_log_lines(watch, entry.tick);
+        watch.sound_pending = true;
+    } else if (std::strcmp(name, "create_ped") == 0) {
         const int ped = int_result(entry);
         watch.partners.push_back(ped);
         say("partner " + std::to_string(watch.partners.size()) +
@@ -120,30 +137,36 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
     } else if (std::strcmp(name, "set_ped_as_no_longer_needed") == 0) {
         // The slot held the handle before the call.
         const auto before = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.args[0]));
-        say(who(watch, before) + " handed back to the game");
+        say(who(watch, before) + " is handed back to the game");
     }
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A menu's sound that no change to the world followed: if the same menu
+// shows its highlight elsewhere now, the sound was a move; otherwise a select
+// (or a back that confirms), and the highlight stayed where it was.
+void resolve_sound(RunWatch& watch, const FrameDrawing& frame, const MenuSeen& now) {
+    const MenuSeen& before = watch.menu;
+    const bool moved = now.shown && before.shown && now.title == before.title &&
+                       now.highlighted != before.highlighted;
+    if (watch.sound_pending && before.shown && !moved) {
+        say_chose(watch, frame.tick);
+    }
+    watch.sound_pending = false;
+}
 
 void on_menu(RunWatch& watch, const FrameDrawing& frame, const MenuSeen& now) {
     const MenuSeen& before = watch.menu;
-    const bool sound = !frame.sounds.empty();
     auto say = [&](const std::string& text) { note(watch, frame.tick, text); };
     const bool same_menu = now.shown && before.shown && now.title == before.title;
-    if (sound && before.shown && !(same_menu && now.highlighted != before.highlighted)) {
-        // Select (or a back that confirms): the highlight stays where it was.
-        say("menu " + quoted(before.title) + ": chose " + quoted(before.highlighted));
-        watch.answered_title = before.title;
-    } else if (!now.shown && before.shown && watch.answered_title != before.title) {
-        say("menu " + quoted(before.title) + " closed on " + quoted(before.highlighted));
+    if (!now.shown && before.shown && watch.answered_title != before.title) {
+        say("menu " + in_quotes(before.title) + " closed on " + in_quotes(before.highlighted));
     }
     if (same_menu && now.highlighted != before.highlighted) {
-        say("menu " + quoted(now.title) + ": highlight " + quoted(now.highlighted));
+        say("menu " + in_quotes(now.title) + ": highlight " + in_quotes(now.highlighted));
     } else if (now.shown && !same_menu) {
         const bool back = now.title == watch.answered_title;
-        say("menu " + quoted(now.title) + (back ? " back on " : " opens on ") +
-            quoted(now.highlighted));
+        say("menu " + in_quotes(now.title) + (back ? " back on " : " opens on ") +
+            in_quotes(now.highlighted));
     }
     if (now.shown) {
         watch.answered_title.clear();
@@ -154,15 +177,16 @@ void on_hud(RunWatch& watch, const FrameDrawing& frame, const HudSeen& now) {
     const HudSeen& before = watch.hud;
     auto say = [&](const std::string& text) { note(watch, frame.tick, text); };
     if (now.status && !before.status) {
-        say("status lines shown: " + quoted(now.banner_text) + ", " + quoted(now.status_text));
+        say("status lines shown: " + in_quotes(now.banner_text) + ", " +
+            in_quotes(now.status_text));
     } else if (!now.status && before.status) {
         say("status lines gone");
     } else if (now.status && now.status_text != before.status_text) {
-        say("status line: " + quoted(now.status_text));
+        say("status line: " + in_quotes(now.status_text));
     }
     if (now.notification &&
         (!before.notification || now.notification_text != before.notification_text)) {
-        say("notification: " + quoted(now.notification_text));
+        say("notification: " + in_quotes(now.notification_text));
     } else if (!now.notification && before.notification) {
         say("notification gone");
     }
@@ -224,8 +248,9 @@ void show_log_lines(RunWatch& watch, std::uint32_t tick) {
 }
 
 void watch_frame(RunWatch& watch, const FrameDrawing& frame) {
-    show_log_lines(watch, frame.tick);
     const MenuSeen menu = menu_seen(frame);
+    resolve_sound(watch, frame, menu);
+    show_log_lines(watch, frame.tick);
     on_menu(watch, frame, menu);
     watch.menu = menu;
     const HudSeen hud = hud_seen(frame);

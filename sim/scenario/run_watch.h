@@ -34,8 +34,10 @@ struct RunWatch {
 
     MenuSeen menu;
     HudSeen hud;
-    // The menu that was last answered, and the row it was answered on.
+    // The menu that was last answered.
     std::string answered_title;
+    // A menu played its sound in this frame, and what it meant is not told yet.
+    bool sound_pending = false;
 };
 
 // One timeline line: "  1:04.256  text".
