@@ -5,6 +5,7 @@
 #include "core/natives.h"
 #include "core/plugin_state.h"
 #include "core/random.h"
+#include "duty/models.h"
 #include "platform/host.h"
 
 namespace {
@@ -42,23 +43,14 @@ void create_callout_groups() {
     create_group(52);
 }
 
-bool model_available(int model) { return is_model_in_cdimage(model) && is_model_valid(model); }
-
-void load_model(int model) {
-    request_model(model);
-    while (!has_model_loaded(model)) {
-        scriptWait(0);
-    }
-}
-
 // False when the drawn model can't be loaded: then nothing is spawned at all,
 // since every later step needs the vehicle.
 bool spawn_subject_vehicle(const Vector3& at, Subject& subject) {
     const int vehicle_hash = get_hash_key(civilian_vehicles[civilian_vehicle_index(next_random())]);
-    if (!model_available(vehicle_hash)) {
+    if (!is_model_available(vehicle_hash)) {
         return false;
     }
-    load_model(vehicle_hash);
+    request_model_blocking(vehicle_hash);
     subject.vehicle = create_vehicle(vehicle_hash, at.x, at.y, at.z, 1.0f, false, true);
     set_vehicle_on_ground_properly(subject.vehicle);
     scriptWait(100);
