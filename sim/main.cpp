@@ -34,7 +34,7 @@ void print_help() {
                 "                  one line each), timeline.txt and the pictures\n"
                 "  --plugin PATH   the plugin library to load (default: the one this build made)\n"
                 "  --quiet         print only each scenario's verdict and its failures\n"
-                "  --no-progress   no progress line on stderr during long runs\n"
+                "  --no-progress   no progress lines on stderr (one every 2s of a long run)\n"
                 "  --check         only check the files; run nothing\n"
                 "  --help          this text\n"
                 "\n"
@@ -85,34 +85,22 @@ void print_help() {
                 key_name_list());
 }
 
-// A line on stderr, rewritten in place at most twice a second.
+// A line on stderr every two seconds of a long run, so a slow run shows it
+// is alive. Whole lines: they read the same on a terminal and in a log.
 struct ProgressLine {
     bool enabled = true;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    std::size_t width = 0;
 
     void show(const RunProgress& progress) {
         const auto now = std::chrono::steady_clock::now();
-        if (!enabled || now - last < std::chrono::milliseconds(500)) {
+        if (!enabled || now - last < std::chrono::seconds(2)) {
             return;
         }
         last = now;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s: line %zu of %zu, game time %s, frame %llu",
-                      progress.scenario->name.c_str(), progress.command + 1,
-                      progress.scenario->commands.size(),
-                      format_game_time(progress.game_ms).c_str(),
-                      static_cast<unsigned long long>(progress.frames));
-        const std::size_t length = std::strlen(text);
-        std::fprintf(stderr, "\r%s%*s", text, static_cast<int>(width > length ? width - length : 0),
-                     "");
-        width = length;
-    }
-    void clear() {
-        if (width > 0) {
-            std::fprintf(stderr, "\r%*s\r", static_cast<int>(width), "");
-            width = 0;
-        }
+        std::fprintf(stderr, "... %s: line %zu of %zu, game time %s, frame %llu\n",
+                     progress.scenario->name.c_str(), progress.command + 1,
+                     progress.scenario->commands.size(), format_game_time(progress.game_ms).c_str(),
+                     static_cast<unsigned long long>(progress.frames));
     }
 };
 
@@ -181,7 +169,6 @@ int main(int argc, char** argv) {
         }
         const RunResult result = run_scenario(scenario, options, quiet ? silent : std::cout);
         std::cout.flush();
-        progress.clear();
         if (!result.passed) {
             ++failed;
         }
