@@ -56,6 +56,7 @@ target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 
 varnel_sim_executable(varnel-sim sim/main.cpp)
 target_link_libraries(varnel-sim PRIVATE varnel_scenario)
+include(sim/chaos/chaos.cmake)
 
 enable_testing()
 add_subdirectory(tests)

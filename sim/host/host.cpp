@@ -32,6 +32,12 @@ void count_call(Host& h) {
     if (h.counters.calls_since_wait > h.counters.most_calls_between_waits) {
         h.counters.most_calls_between_waits = h.counters.calls_since_wait;
     }
+    if (h.watchdog_calls != 0 && h.counters.calls_since_wait > h.watchdog_calls) {
+        char message[96];
+        std::snprintf(message, sizeof message, "watchdog: more than %llu host calls without a wait",
+                      static_cast<unsigned long long>(h.watchdog_calls));
+        host_fail(h, message);
+    }
 }
 
 } // namespace

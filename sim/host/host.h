@@ -41,6 +41,9 @@ struct Host {
     int current_script = -1;
     bool keys[256] = {};
     HostCounters counters;
+    // Fails the run once a script makes more host calls than this without
+    // waiting: in the game it would hang every other script. 0: no limit.
+    std::uint64_t watchdog_calls = 0;
     // The native call being built.
     bool call_open = false;
     std::uint64_t call_hash = 0;

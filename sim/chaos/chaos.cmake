@@ -1,0 +1,12 @@
+# Chaos sessions: seeded faults around the plugin, invariants checked per frame.
+add_library(varnel_chaos OBJECT
+    ${PROJECT_SOURCE_DIR}/sim/chaos/system_texts.cpp
+    ${PROJECT_SOURCE_DIR}/sim/chaos/monitor.cpp
+    ${PROJECT_SOURCE_DIR}/sim/chaos/faults.cpp
+    ${PROJECT_SOURCE_DIR}/sim/chaos/session.cpp
+    ${PROJECT_SOURCE_DIR}/sim/chaos/report.cpp
+)
+target_link_libraries(varnel_chaos PUBLIC varnel_sim)
+
+varnel_sim_executable(varnel-chaos ${PROJECT_SOURCE_DIR}/sim/chaos/main.cpp)
+target_link_libraries(varnel-chaos PRIVATE varnel_chaos)

@@ -1,0 +1,270 @@
+#include "chaos/session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int vk_back = 0x08;
+constexpr int vk_space = 0x20;
+constexpr int vk_f8 = 0x77;
+
+std::string make_work_dir() {
+    std::string pattern = (fs::temp_directory_path() / "varnel-chaos-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
+// Runs the session and its checks, one frame at a time.
+struct Runner {
+    Sim& sim;
+    Monitor& monitor;
+    Faults& faults;
+    std::uint64_t frames = 0;
+
+    bool frame() {
+        faults.before_frame();
+        const bool running = sim.step();
+        ++frames;
+        return monitor.end_frame() && running;
+    }
+
+    // Frames until done() holds, each after act(); false on a failed run
+    // or when limit_ms of game time pass first.
+    bool until(const std::function<bool()>& done, std::uint32_t limit_ms,
+               const std::function<void()>& act = {}) {
+        const std::uint32_t start = sim.now();
+        while (!done()) {
+            if (static_cast<std::uint32_t>(sim.now() - start) >= limit_ms) {
+                return false;
+            }
+            if (act) {
+                act();
+            }
+            if (!frame()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool wait(std::uint32_t ms) {
+        return until([] { return false; }, ms) || sim.ok();
+    }
+
+    // Answers whatever menu is open with back, which closes or confirms
+    // every one of them, and ends any callout by killing its driver.
+    void settle_step() {
+        const bool menu = monitor.last_frame.duty_menu_drawn || monitor.last_frame.offer_drawn;
+        sim.set_key(vk_back, menu && (frames / 12) % 2 == 0);
+        if (monitor.callout_running) {
+            kill_entity(sim.world(), monitor.current_driver);
+        }
+    }
+
+    bool busy() const {
+        const Monitor::FrameSigns& signs = monitor.last_frame;
+        return signs.duty_menu_drawn || signs.offer_drawn || signs.fade_started ||
+               signs.model_waiting || monitor.sequence_running || monitor.callout_running ||
+               monitor.in_reset;
+    }
+
+    // Until nothing has been going on for quiet_ms.
+    bool settle(std::uint32_t quiet_ms, std::uint32_t limit_ms) {
+        std::uint32_t quiet_since = sim.now();
+        return until(
+            [&] {
+                if (busy()) {
+                    quiet_since = sim.now();
+                }
+                return static_cast<std::uint32_t>(sim.now() - quiet_since) >= quiet_ms;
+            },
+            limit_ms, [&] { settle_step(); });
+    }
+
+    bool tap(int key, std::uint32_t ms) {
+        sim.set_key(key, true);
+        const bool running = wait(ms);
+        sim.set_key(key, false);
+        return running;
+    }
+
+    bool title_is(const char* title) const { return monitor.last_frame.duty_menu_title == title; }
+};
+
+// After the chaos: every fault ended, the plugin brought to a known state
+// (off duty, no menu, no callout), then asked to do its whole job once more.
+bool drain_and_probe(Runner& run) {
+    Sim& sim = run.sim;
+    Monitor& monitor = run.monitor;
+    run.faults.calm();
+    auto fail = [&](const char* step) {
+        monitor.violate("plugin stopped answering", std::string("end probe: ") + step);
+        return false;
+    };
+
+    if (!run.settle(5000, 600000)) {
+        return fail("menus, callouts and death resets come to an end");
+    }
+    const std::uint64_t resets = monitor.resets_completed;
+    kill_player(sim.world());
+    run.wait(500);
+    revive_player(sim.world());
+    if (!run.until([&] { return monitor.resets_completed > resets && !monitor.in_reset; }, 30000)) {
+        return fail("a death ends the shift");
+    }
+    // The generator may still be counting its minute from the last shift.
+    run.until([] { return false; }, 62000, [&] { run.settle_step(); });
+    if (!run.settle(2000, 120000)) {
+        return fail("the last offer comes to an end");
+    }
+
+    const auto counts_before = monitor.log_counts;
+    auto logged = [&](const char* code) {
+        const auto after = monitor.log_counts.find(code);
+        const auto before = counts_before.find(code);
+        return (after == monitor.log_counts.end() ? 0 : after->second) >
+               (before == counts_before.end() ? 0 : before->second);
+    };
+
+    run.tap(vk_f8, 150);
+    if (!run.until([&] { return run.title_is("Select Officer"); }, 8000) || !logged("KP0010")) {
+        return fail("F8 starts a shift");
+    }
+    run.tap(vk_back, 200);
+    if (!run.until([&] { return run.title_is("Partners"); }, 4000)) {
+        return fail("back closes the officer menu");
+    }
+    run.tap(vk_back, 200);
+    if (!run.until([&] { return run.title_is("Select Vehicle"); }, 4000)) {
+        return fail("back confirms no partners");
+    }
+    const int old_car = monitor.patrol_car;
+    run.tap(vk_space, 200);
+    if (!run.until([&] { return !monitor.sequence_running && monitor.patrol_car != old_car; },
+                   6000)) {
+        return fail("the patrol car comes and the duty start ends");
+    }
+    run.wait(1100);
+    if (!monitor.last_frame.banner) {
+        return fail("the status lines show on duty");
+    }
+    if (!monitor.last_frame.available) {
+        run.tap(vk_f8, 150);
+        if (!run.until([&] { return monitor.last_frame.available; }, 4000)) {
+            return fail("F8 makes the officer available");
+        }
+    }
+    if (!run.until([&] { return monitor.last_frame.offer_drawn; }, 63000)) {
+        return fail("an offer comes within a minute");
+    }
+    run.tap(vk_space, 200);
+    if (!run.until(
+            [&] {
+                return monitor.callout_running && live_entity(sim.world(), monitor.current_driver);
+            },
+            5000)) {
+        return fail("accept starts the callout with its driver");
+    }
+    kill_entity(sim.world(), monitor.current_driver);
+    if (!run.until([&] { return !monitor.callout_running; }, 3000)) {
+        return fail("the callout ends when its driver dies");
+    }
+    run.wait(100);
+    for (const char* code : {"GENERATING", "YES", "C1_0010", "C1_0020", "C1_0030"}) {
+        if (!logged(code)) {
+            return fail("the callout writes its log lines");
+        }
+    }
+    const std::uint64_t resets_on_duty = monitor.resets_completed;
+    kill_player(sim.world());
+    run.wait(1000);
+    revive_player(sim.world());
+    if (!run.until([&] { return monitor.resets_completed > resets_on_duty; }, 10000)) {
+        return fail("a death ends the shift");
+    }
+    run.wait(100);
+    if (monitor.last_frame.banner) {
+        return fail("the status lines stop after the death");
+    }
+    return true;
+}
+
+} // namespace
+
+SessionReport run_chaos_session(const SessionOptions& options) {
+    const auto wall_start = std::chrono::steady_clock::now();
+    SessionReport report;
+    report.seed = options.seed;
+    ChaosRandom setup(options.seed ^ 0x5EED5EED5EED5EEDull);
+
+    SimOptions sim_options;
+    sim_options.plugin_path = options.plugin_path;
+    sim_options.work_dir = make_work_dir();
+    sim_options.keep_full_trace = false;
+    sim_options.trace_ring = 256;
+    // Often just before the clock's 32-bit wrap, which every deadline must survive.
+    const bool near_wrap = setup.chance(0.4);
+    sim_options.start_tick =
+        near_wrap ? 0u - setup.log_between(1000, 600000) : setup.between(100000, 0x7FFFFFFF);
+    report.start_tick = sim_options.start_tick;
+    {
+        Sim sim(sim_options);
+        sim.world().screen.keep_frames = 2;
+        sim.host->watchdog_calls = watchdog_limit;
+        Monitor monitor(sim);
+        Faults faults(sim, monitor);
+        if (near_wrap) {
+            ++faults.counts[static_cast<std::size_t>(Fault::clock_near_wrap)];
+        }
+        if (!sim.ok()) {
+            monitor.violate("host failure", sim.failure());
+        } else {
+            ChaosDriver driver(faults, options.seed);
+            Runner run{sim, monitor, faults};
+            // Now and then the log can't be written from the very first text.
+            if (setup.chance(0.15)) {
+                faults.block_log(setup.log_between(10, 5000));
+            }
+            const auto total_ms = static_cast<std::uint64_t>(options.hours * 3600000.0);
+            std::uint64_t elapsed_ms = 0;
+            while (elapsed_ms < total_ms) {
+                driver.before_frame();
+                const std::uint32_t before = sim.now();
+                if (!run.frame()) {
+                    break;
+                }
+                elapsed_ms += static_cast<std::uint32_t>(sim.now() - before);
+            }
+            report.hours = static_cast<double>(elapsed_ms) / 3600000.0;
+            report.probe_passed = sim.ok() && (!options.end_probe || drain_and_probe(run));
+            report.frames = run.frames;
+        }
+        monitor.finish();
+        report.faults = faults.counts;
+        report.tally = monitor.tally;
+        report.violations = monitor.violations;
+        report.violation_count = monitor.violation_count;
+        report.violations_by_rule = monitor.violations_by_rule;
+        report.log_counts = monitor.log_counts;
+        report.shifts = monitor.shifts;
+        report.offers = monitor.offers;
+        report.callouts = static_cast<std::uint64_t>(monitor.callouts);
+        report.death_resets = monitor.resets_completed;
+        report.native_calls = sim.host->trace.total;
+        report.most_calls_between_waits = sim.host->counters.most_calls_between_waits;
+        report.digest = monitor.digest;
+    }
+    std::error_code ec;
+    fs::remove_all(sim_options.work_dir, ec);
+    report.wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    return report;
+}

@@ -1,0 +1,48 @@
+// One chaos session: the plugin loaded fresh, a seeded stretch of simulated
+// play with faults, then every fault ended and a short probe that the
+// plugin still answers (a shift, a callout, a death), then the figures.
+#pragma once
+
+#include "chaos/faults.h"
+#include "chaos/monitor.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SessionOptions {
+    std::uint64_t seed = 1;
+    double hours = 1.0;
+    bool end_probe = true;
+    std::string plugin_path; // empty: the one this build made
+};
+
+struct SessionReport {
+    std::uint64_t seed = 0;
+    std::uint32_t start_tick = 0;
+    std::uint64_t frames = 0;
+    double hours = 0.0;
+    double wall_seconds = 0.0;
+    FaultCounts faults{};
+    Tally tally;
+    std::vector<Violation> violations;
+    std::uint64_t violation_count = 0;
+    std::map<std::string, std::uint64_t> violations_by_rule;
+    std::map<std::string, std::uint64_t> log_counts;
+    std::uint64_t shifts = 0;
+    std::uint64_t offers = 0;
+    std::uint64_t callouts = 0;
+    std::uint64_t death_resets = 0;
+    std::uint64_t native_calls = 0;
+    std::uint64_t most_calls_between_waits = 0;
+    std::uint64_t digest = 0;
+    bool probe_passed = false;
+};
+
+SessionReport run_chaos_session(const SessionOptions& options);
+
+// The host calls a script may make between two waits before the watchdog
+// stops the run: far above the plugin's longest pass (an outfit search that
+// finds nothing, about 10000 calls), far below a loop that never waits.
+constexpr std::uint64_t watchdog_limit = 100000;
