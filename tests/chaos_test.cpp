@@ -1,0 +1,85 @@
+// The chaos sessions and their checks: short seeded sessions of the real
+// plugin keep every invariant and finish their end probe; a seed replays
+// the same run; and each check fires on a plugin that breaks its rule.
+#include "chaos/monitor.h"
+#include "chaos/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string describe(const SessionReport& report) {
+    std::string text;
+    for (const Violation& v : report.violations) {
+        text += "frame " + std::to_string(v.frame) + ": " + v.rule + ": " + v.detail + "\n";
+        for (const std::string& line : v.trace_tail) {
+            text += "   " + line + "\n";
+        }
+    }
+    return text;
+}
+
+SessionReport short_session(std::uint64_t seed, double minutes, bool probe = true) {
+    SessionOptions options;
+    options.seed = seed;
+    options.hours = minutes / 60.0;
+    options.end_probe = probe;
+    return run_chaos_session(options);
+}
+
+} // namespace
+
+TEST(ChaosSession, ShortSeededSessionsKeepEveryInvariantAndStillAnswer) {
+    // Seed 3 starts a few seconds before the clock's 32-bit wrap.
+    for (std::uint64_t seed : {1, 3}) {
+        const SessionReport report = short_session(seed, 5.0);
+        EXPECT_EQ(report.violation_count, 0u) << "seed " << seed << "\n" << describe(report);
+        EXPECT_TRUE(report.probe_passed) << "seed " << seed;
+        EXPECT_GT(report.shifts, 0u) << "seed " << seed;
+    }
+}
+
+TEST(ChaosSession, ASeedReplaysTheSameRun) {
+    const SessionReport first = short_session(11, 1.5, false);
+    const SessionReport again = short_session(11, 1.5, false);
+    const SessionReport other = short_session(12, 1.5, false);
+    EXPECT_EQ(first.digest, again.digest);
+    EXPECT_EQ(first.native_calls, again.native_calls);
+    EXPECT_EQ(first.faults, again.faults);
+    EXPECT_NE(first.digest, other.digest);
+}
+
+TEST(ChaosMonitor, EachCheckCatchesAPluginThatBreaksIt) {
+    struct Case {
+        int key;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {'A', "status lines drawn off duty"},
+        {'B', "handle used after release"},
+        {'C', "host failure"},
+        {'D', "unknown log text"},
+        {'F', "notification drawn after its time"},
+    };
+    for (const Case& c : cases) {
+        SimOptions options;
+        options.plugin_path = ROGUE_PLUGIN_PATH;
+        Sim sim(options);
+        ASSERT_TRUE(sim.ok()) << sim.failure();
+        sim.host->watchdog_calls = watchdog_limit;
+        Monitor monitor(sim);
+        sim.set_key(c.key, true);
+        for (int frame = 0; frame < 20 && monitor.violation_count == 0; ++frame) {
+            sim.step();
+            monitor.end_frame();
+        }
+        EXPECT_EQ(monitor.violations_by_rule.count(c.rule), 1u)
+            << "key " << static_cast<char>(c.key) << " should break: " << c.rule;
+        std::error_code ec;
+        std::filesystem::remove_all(sim.options.work_dir, ec);
+    }
+}
