@@ -65,6 +65,7 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
     host->world.screen.height = options.screen_h;
     host->trace.keep_all = options.keep_full_trace;
     host->trace.ring_size = options.trace_ring;
+    host->stack_size = options.script_stack_size;
     host_start(*host, options.start_tick);
     load_plugin(options.plugin_path, plugin, error);
 }

@@ -22,6 +22,9 @@ struct SimOptions {
     // Keep every trace entry, or only the newest trace_ring of them.
     bool keep_full_trace = true;
     std::size_t trace_ring = 256;
+    // Each script's fiber stack. Long sanitizer runs go faster with less:
+    // AddressSanitizer clears a fiber's whole stack shadow at every switch.
+    std::size_t script_stack_size = 512 * 1024;
 };
 
 struct Sim {

@@ -210,6 +210,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
     sim_options.work_dir = make_work_dir();
     sim_options.keep_full_trace = false;
     sim_options.trace_ring = 256;
+    sim_options.script_stack_size = 128 * 1024;
     // Often just before the clock's 32-bit wrap, which every deadline must survive.
     const bool near_wrap = setup.chance(0.4);
     sim_options.start_tick =
