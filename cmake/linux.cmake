@@ -3,7 +3,7 @@
 add_library(varnel_plugin SHARED ${VARNEL_PLUGIN_SOURCES})
 target_include_directories(varnel_plugin PRIVATE src)
 set_target_properties(varnel_plugin PROPERTIES OUTPUT_NAME varnel CXX_VISIBILITY_PRESET hidden)
-target_compile_options(varnel_plugin PRIVATE -fno-gnu-unique)
+target_compile_options(varnel_plugin PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 target_link_options(varnel_plugin PRIVATE -Wl,-Bsymbolic)
 
 # The simulated script host and game.

@@ -5,14 +5,15 @@
 // aborts the run so libFuzzer keeps the input.
 //
 // Record: [action] [argument] [frames]
-//   action % 31: 0..6 toggle a command key, 7..13 toggle a menu key,
+//   action % 32: 0..6 toggle a command key, 7..13 toggle a menu key,
 //     14 kill the player (revive after argument * 64 ms), 15 revive,
 //     16/17 delete/kill partner (argument % 6), 18/19 delete/destroy the
 //     patrol car, 20/21 kill/delete the callout driver, 22 delete the
 //     callout vehicle, 23 a model unavailable for 10 s, 24 a model slow
 //     (argument frames), 25 the log unwritable (argument * 64 ms), 26 the
 //     screen resized, 27/28 aim at an entity, 29 a wanted level,
-//     30 an incident ended by the game.
+//     30 an incident ended by the game, 31 a clothing component with
+//     (argument / 16) drawables and (argument % 16) textures valid.
 //   frames: (frames % 32) + 1 frames of a length chosen by frames / 32:
 //     16, 16, 16, 33, 100, 500, 2000 or 4000 ms, so an input can wait out
 //     the callout generator's minute in a few records.
@@ -72,7 +73,7 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
     Sim& sim = faults.sim;
     World& world = sim.world();
     const Monitor& monitor = faults.monitor;
-    switch (action % 31) {
+    switch (action % 32) {
     case 14:
         faults.kill_player(Fault::death_idle, 16u + argument * 64u);
         break;
@@ -81,16 +82,16 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
         break;
     case 16:
     case 17:
-        faults.delete_or_kill(monitor.partner_slots[argument % 6], action % 31 == 17,
+        faults.delete_or_kill(monitor.partner_slots[argument % 6], action % 32 == 17,
                               Fault::partner_deleted);
         break;
     case 18:
     case 19:
-        faults.delete_or_kill(monitor.patrol_car, action % 31 == 19, Fault::patrol_car_deleted);
+        faults.delete_or_kill(monitor.patrol_car, action % 32 == 19, Fault::patrol_car_deleted);
         break;
     case 20:
     case 21:
-        faults.delete_or_kill(monitor.current_driver, action % 31 == 20, Fault::driver_killed);
+        faults.delete_or_kill(monitor.current_driver, action % 32 == 20, Fault::driver_killed);
         break;
     case 22:
         faults.delete_or_kill(monitor.current_callout_vehicle, false,
@@ -114,7 +115,7 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
     }
     case 27:
     case 28:
-        faults.set_target(action % 31 == 27, argument < 32 ? 0 : nth_entity(world, argument));
+        faults.set_target(action % 32 == 27, argument < 32 ? 0 : nth_entity(world, argument));
         break;
     case 29:
         faults.set_wanted_level(argument % 6);
@@ -126,8 +127,11 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
             faults.end_incident(it->first);
         }
         break;
+    case 31:
+        faults.set_clothing_limits(argument % 12, argument / 16, argument % 16);
+        break;
     default: {
-        const int slot = action % 31;
+        const int slot = action % 32;
         const int key = slot < 7 ? command_keys[slot] : menu_keys[slot - 7];
         sim.set_key(key, !sim.host->keys[key]);
         break;

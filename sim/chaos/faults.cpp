@@ -35,6 +35,7 @@ constexpr const char* fault_names[] = {
     "aim target changed",
     "wanted level given",
     "incident ended by the game",
+    "clothing rule changed",
     "clock near its wrap",
 };
 static_assert(std::size(fault_names) == static_cast<std::size_t>(Fault::count));
@@ -235,6 +236,13 @@ void Faults::end_incident(int id) {
     }
 }
 
+void Faults::set_clothing_limits(int component, int drawables, int textures) {
+    VariationRule& rule = sim.world().variation_rule;
+    rule.drawable_limit[component % 12] = drawables;
+    rule.texture_limit[component % 12] = textures;
+    ++counts[static_cast<std::size_t>(Fault::clothing_changed)];
+}
+
 void Faults::calm() {
     for (int key = 0; key < 256; ++key) {
         sim.set_key(key, false);
@@ -292,6 +300,20 @@ void ChaosDriver::before_frame() {
     maybe_kill_player();
     maybe_break_entities();
     maybe_break_game();
+    maybe_change_clothing();
+}
+
+// Now and then some component has little or nothing valid, so the outfit
+// search runs all its attempts in one pass.
+void ChaosDriver::maybe_change_clothing() {
+    if (random.chance(every_minutes(3.0))) {
+        for (int component = 0; component < 12; ++component) {
+            const bool none = random.chance(0.3);
+            faults.set_clothing_limits(component,
+                                       none ? 0 : static_cast<int>(random.between(1, 10)),
+                                       none ? 0 : static_cast<int>(random.between(1, 10)));
+        }
+    }
 }
 
 void ChaosDriver::press_some_key() {

@@ -39,6 +39,7 @@ enum class Fault {
     target_changed,
     wanted_level,
     incident_ended,
+    clothing_changed,
     clock_near_wrap,
     count
 };
@@ -73,6 +74,8 @@ struct Faults {
     void set_target(bool locked_on, int handle);
     void set_wanted_level(int level);
     void end_incident(int id);
+    // Which clothing the game accepts: limit 0 leaves a component with none.
+    void set_clothing_limits(int component, int drawables, int textures);
 
     // Every fault ended: keys up, player alive, models in, log writable.
     void calm();
@@ -114,6 +117,7 @@ struct ChaosDriver {
     void maybe_kill_player();
     void maybe_break_entities();
     void maybe_break_game();
+    void maybe_change_clothing();
     std::uint32_t phase_end_ = 0;
     double presses_per_frame_ = 0.0;
     std::uint32_t death_at_ = 0;

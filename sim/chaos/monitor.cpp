@@ -222,6 +222,8 @@ Monitor::Monitor(Sim& session, MonitorOptions opts) : sim(session), options(opts
         text_kinds_[notification_index_[n]] = TextKind::notification;
     }
     player_ped_ = sim.world().player.ped;
+    // The generator starts idle: as quiet as if it had just finished.
+    last_callout_call_ = sim.now();
     log_path_ = sim.options.work_dir + "/KORVAN.log";
     trace.sink = [this](const Trace&, const TraceEntry& entry) { on_call(entry); };
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+struct HINSTANCE__;
+
 bool load_plugin(const std::string& path, PluginLibrary& library, std::string& error) {
     // RTLD_LOCAL keeps each load's symbols to itself, so a closed library is
     // really unloaded and the next load starts from its initial state.
@@ -19,7 +21,10 @@ bool load_plugin(const std::string& path, PluginLibrary& library, std::string& e
         return false;
     }
     library.dll_main = reinterpret_cast<decltype(library.dll_main)>(entry);
-    library.dll_main(library.handle, 1, nullptr);
+    // Called through its own type, module handle and all: clang's checks
+    // reject a call through any other function type.
+    using Entry = int (*)(HINSTANCE__ * module, unsigned long reason, void* reserved);
+    reinterpret_cast<Entry>(entry)(static_cast<HINSTANCE__*>(library.handle), 1, nullptr);
     return true;
 }
 
