@@ -5,7 +5,9 @@
 #include "scenario/words.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +47,9 @@ RunResult run_text(const std::string& text, std::string& timeline) {
 
 // Runs the varnel-sim command; returns its exit status, output in output.
 int run_command(const std::string& arguments, std::string& output) {
-    const fs::path capture = fs::temp_directory_path() / "varnel-sim-test-output.txt";
+    // One capture file per test process: ctest runs these tests side by side.
+    const fs::path capture =
+        fs::temp_directory_path() / ("varnel-sim-test-output-" + std::to_string(getpid()) + ".txt");
     const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
                                 " >" + capture.string() + " 2>&1";
     const int status = std::system(command.c_str());
@@ -58,7 +62,8 @@ int run_command(const std::string& arguments, std::string& output) {
 }
 
 fs::path write_file(const std::string& name, const std::string& text) {
-    const fs::path dir = fs::temp_directory_path() / "varnel-scenario-test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("varnel-scenario-test-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary) << text;
     return dir / name;
@@ -236,7 +241,7 @@ TEST(VarnelSim, ExitsNonZeroWhenAWaitRunsOutAndZeroWhenEverythingHeld) {
 
 TEST(VarnelSim, WritesTheLogTheTraceAndTheTimelineIntoTheOutFolder) {
     const fs::path file = write_file("files.scn", "hold F8 50ms\nwait 50ms\n");
-    const fs::path out = fs::temp_directory_path() / "varnel-scenario-test" / "out";
+    const fs::path out = write_file("out.keep", "").parent_path() / "out";
     fs::remove_all(out);
     std::string output;
     ASSERT_EQ(run_command("--out " + out.string() + " " + file.string(), output), 0) << output;
