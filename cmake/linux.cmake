@@ -6,7 +6,13 @@ set_target_properties(varnel_plugin PROPERTIES OUTPUT_NAME varnel CXX_VISIBILITY
 target_compile_options(varnel_plugin PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 target_link_options(varnel_plugin PRIVATE -Wl,-Bsymbolic)
 
-# The simulated script host and game.
+# The simulated script host and game. Fibers switch without a system call
+# where the processor has its own switch; ucontext serves everywhere else.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(VARNEL_FIBER_SOURCE sim/platform/fiber_x86_64.cpp)
+else()
+    set(VARNEL_FIBER_SOURCE sim/platform/fiber_ucontext.cpp)
+endif()
 add_library(varnel_sim OBJECT
     sim/sim.cpp
     sim/host/host.cpp
@@ -22,7 +28,7 @@ add_library(varnel_sim OBJECT
     sim/game/natives_blip.cpp
     sim/game/natives_screen.cpp
     sim/game/text_metrics.cpp
-    sim/platform/fiber_ucontext.cpp
+    ${VARNEL_FIBER_SOURCE}
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
 )
