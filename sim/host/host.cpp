@@ -17,6 +17,19 @@ void script_entry(void* argument) {
 
 Host& host() { return *active_host; }
 
+// Marks the host's own work inside a call from a script: the flag is back to
+// what it was (the script's code) once the call returns to it.
+struct HostCallScope {
+    Host& h;
+    bool was_in_plugin;
+    explicit HostCallScope(Host& host) : h(host), was_in_plugin(host.in_plugin) {
+        h.in_plugin = false;
+    }
+    ~HostCallScope() { h.in_plugin = was_in_plugin; }
+    HostCallScope(const HostCallScope&) = delete;
+    HostCallScope& operator=(const HostCallScope&) = delete;
+};
+
 bool in_script(Host& h, const char* what) {
     if (h.current_script < 0) {
         char message[64];
@@ -73,7 +86,9 @@ bool host_run_frame(Host& host) {
         }
         host.current_script = static_cast<int>(i);
         host.counters.calls_since_wait = 0;
+        host.in_plugin = true;
         fiber_switch_to(slot.fiber);
+        host.in_plugin = false;
         host.current_script = -1;
         if (!host.failure.empty()) {
             return false;
@@ -121,6 +136,7 @@ void host_script_register(void (*script)()) {
 
 void host_script_wait(std::uint32_t milliseconds) {
     Host& h = host();
+    const HostCallScope scope(h);
     ++h.counters.script_wait;
     if (!in_script(h, "scriptWait")) {
         return;
@@ -135,6 +151,7 @@ void host_script_wait(std::uint32_t milliseconds) {
 
 void host_native_init(std::uint64_t hash) {
     Host& h = host();
+    const HostCallScope scope(h);
     ++h.counters.native_init;
     count_call(h);
     if (!in_script(h, "nativeInit")) {
@@ -150,6 +167,7 @@ void host_native_init(std::uint64_t hash) {
 
 void host_native_push(std::uint64_t slot) {
     Host& h = host();
+    const HostCallScope scope(h);
     ++h.counters.native_push;
     count_call(h);
     if (!in_script(h, "nativePush64")) {
@@ -166,6 +184,7 @@ void host_native_push(std::uint64_t slot) {
 
 std::uint64_t* host_native_call() {
     Host& h = host();
+    const HostCallScope scope(h);
     ++h.counters.native_call;
     count_call(h);
     static std::uint64_t no_result[3] = {};
@@ -236,11 +255,17 @@ std::uint64_t* host_native_call() {
     return h.call.result;
 }
 
-std::uint32_t host_tick() { return host().now; }
+std::uint32_t host_tick() {
+    Host& h = host();
+    const HostCallScope scope(h);
+    return h.now;
+}
 
 std::int16_t host_key_state(int virtual_key) {
+    Host& h = host();
+    const HostCallScope scope(h);
     if (virtual_key < 0 || virtual_key > 255) {
         return 0;
     }
-    return host().keys[virtual_key] ? static_cast<std::int16_t>(0x8000) : std::int16_t{0};
+    return h.keys[virtual_key] ? static_cast<std::int16_t>(0x8000) : std::int16_t{0};
 }

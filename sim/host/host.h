@@ -44,6 +44,10 @@ struct Host {
     // Fails the run once a script makes more host calls than this without
     // waiting: in the game it would hang every other script. 0: no limit.
     std::uint64_t watchdog_calls = 0;
+    // True while a script's own code runs; false inside the host's functions
+    // and between frames. Tells the plugin's work (its allocations, its time)
+    // from the host's.
+    bool in_plugin = false;
     // The native call being built.
     bool call_open = false;
     std::uint64_t call_hash = 0;
