@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+// Room for a notification's text and its terminator; a longer text is cut.
+constexpr int notify_text_size = 128;
 
 struct PluginState {
     bool on_duty = false;
@@ -14,7 +16,7 @@ struct PluginState {
     std::uint32_t notify_until = 0;      // tick; 0 = no notification
     int service_incidents[4] = {};       // 1 fire, 2 paramedics, 3 backup; 0 unused
     int partners[6] = {};
-    std::string notify_text;
+    char notify_text[notify_text_size] = {};
     int player_group = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/host.h"
 
 #include <cstdint>
-#include <utility>
+#include <cstdio>
 
 namespace {
 
@@ -44,8 +44,8 @@ void draw_availability() {
     draw_hud_text(state.available ? "Available" : "Unavailable", look);
 }
 
-void show_notification(std::string text, int duration_ms) {
-    state.notify_text = std::move(text);
+void show_notification(const char* text, int duration_ms) {
+    std::snprintf(state.notify_text, sizeof state.notify_text, "%s", text);
     // 0 means "no notification", so a deadline that lands on 0 moves to 1.
     const std::uint32_t until = GetTickCount() + static_cast<std::uint32_t>(duration_ms);
     state.notify_until = until == 0 ? 1 : until;
@@ -56,7 +56,7 @@ void draw_notification() {
         static_cast<std::int32_t>(GetTickCount() - state.notify_until) >= 0) {
         return;
     }
-    draw_hud_text(state.notify_text.c_str(), {0.55f, 0.55f, {255, 255, 255, 255}, 0.5f, 0.9f});
+    draw_hud_text(state.notify_text, {0.55f, 0.55f, {255, 255, 255, 255}, 0.5f, 0.9f});
 }
 
 void status_hud_script() {
