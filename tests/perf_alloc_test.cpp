@@ -100,22 +100,21 @@ bool choose_two_partners(Sim& sim) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, PluginFrames,
-    testing::Values(AllocCase{"IdleOffDuty", [](Sim& sim) { return sim.run_ms(100); }},
-                    AllocCase{"StatusLines", go_on_duty},
-                    AllocCase{"NotificationAndSpotlight",
-                              [](Sim& sim) {
-                                  return go_on_duty(sim) && tap_command(sim, vk_f9) &&
-                                         sim.hold_key(vk_f5, 16);
-                              }},
-                    AllocCase{"OfficerMenu", open_officer_menu},
-                    AllocCase{"PartnerMenu", choose_two_partners},
-                    AllocCase{"VehicleMenu",
-                              [](Sim& sim) {
-                                  return open_officer_menu(sim) && press_menu_key(sim, vk_back) &&
-                                         run_until_drawn(sim, "Partners") &&
-                                         press_menu_key(sim, vk_back) &&
-                                         run_until_drawn(sim, "Select Vehicle");
-                              }}),
+    testing::Values(
+        AllocCase{"IdleOffDuty", [](Sim& sim) { return sim.run_ms(100); }},
+        AllocCase{"StatusLines", go_on_duty},
+        AllocCase{"NotificationAndSpotlight",
+                  [](Sim& sim) {
+                      return go_on_duty(sim) && tap_command(sim, vk_f9) && sim.hold_key(vk_f5, 16);
+                  }},
+        AllocCase{"OfficerMenu", open_officer_menu}, AllocCase{"PartnerMenu", choose_two_partners},
+        AllocCase{"VehicleMenu",
+                  [](Sim& sim) {
+                      return open_officer_menu(sim) && press_menu_key(sim, vk_back) &&
+                             run_until_drawn(sim, "Partners") && press_menu_key(sim, vk_back) &&
+                             run_until_drawn(sim, "Select Vehicle");
+                  }},
+        AllocCase{"CalloutOffer", open_callout_offer}, AllocCase{"CalloutWatch", watch_callout}),
     [](const testing::TestParamInfo<AllocCase>& info) { return std::string(info.param.name); });
 
 // Posting a notification needs no allocation: a service request costs what a

@@ -17,6 +17,9 @@ struct FrameCase {
     const char* name;
     std::function<bool(Sim&)> reach;
     FrameCalls expected;
+    // Whether the measured frame is one the callout script runs in (once
+    // every 500 ms; every frame while its offer is open).
+    bool callout_runs = false;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
@@ -35,6 +38,14 @@ constexpr FrameCalls idle_on_duty = on_duty_others + keybind_idle;
 constexpr FrameCalls spotlight_and_notification = idle_on_duty + FrameCalls{13, 40, 13, 0};
 // Fifteen menu lines of 21 natives and 56 arguments each, then the frame's wait.
 constexpr FrameCalls officer_menu = on_duty_others + FrameCalls{15 * 21, 15 * 56, 15 * 21, 1};
+// The offer, on the callout script: the screen size (1 native, 2 arguments)
+// and three menu lines, then its wait.
+constexpr FrameCalls callout_offer =
+    idle_on_duty + FrameCalls{1 + 3 * 21, 2 + 3 * 56, 1 + 3 * 21, 1};
+// One pass of the callout's watch: is the driver there, is it dead, is the
+// player dead (3 natives after a fresh ped, 3 arguments), the four settings
+// (4 natives, 10 arguments), the 500 ms wait.
+constexpr FrameCalls callout_watch_pass = idle_on_duty + FrameCalls{8, 13, 8, 1};
 
 class PerFrameCalls : public testing::TestWithParam<FrameCase> {};
 
@@ -42,13 +53,15 @@ TEST_P(PerFrameCalls, AreExactlyTheSpecifiedOnes) {
     const FrameCase& c = GetParam();
     Sim sim;
     ASSERT_TRUE(c.reach(sim)) << sim.failure();
-    ASSERT_TRUE(run_until_callout_sleeps(sim)) << sim.failure();
+    const auto next_measured_frame =
+        c.callout_runs ? run_until_callout_runs : run_until_callout_sleeps;
+    ASSERT_TRUE(next_measured_frame(sim)) << sim.failure();
     bool ok = true;
     const FrameCalls frame = step_counted(sim, ok);
     ASSERT_TRUE(ok) << sim.failure();
     EXPECT_EQ(frame, c.expected);
     // Frames of the same situation cost the same.
-    ASSERT_TRUE(run_until_callout_sleeps(sim)) << sim.failure();
+    ASSERT_TRUE(next_measured_frame(sim)) << sim.failure();
     EXPECT_EQ(step_counted(sim, ok), c.expected);
 }
 
@@ -63,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   spotlight_and_notification},
         FrameCase{"OfficerMenu", [](Sim& sim) { return open_officer_menu(sim) && sim.run_ms(100); },
-                  officer_menu}),
+                  officer_menu},
+        FrameCase{"CalloutOffer", open_callout_offer, callout_offer, true},
+        FrameCase{"CalloutWatchPass", watch_callout, callout_watch_pass, true}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // The worst outfit search: no combination is valid, so each of the 12

@@ -77,6 +77,16 @@ inline bool run_until_callout_sleeps(Sim& sim) {
     return true;
 }
 
+// Runs frames until the next frame is one the callout script runs in.
+inline bool run_until_callout_runs(Sim& sim) {
+    while (!wakes_next_frame(sim, callout)) {
+        if (!sim.step()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 inline bool drawn_now(const Sim& sim, const char* text) {
     for (const TextCommand& command : sim.host->world.screen.current.texts) {
         if (command.text == text) {
@@ -119,6 +129,16 @@ inline bool go_on_duty(Sim& sim) {
            run_until_drawn(sim, "Partners") && press_menu_key(sim, vk_back) &&
            run_until_drawn(sim, "Select Vehicle") && press_menu_key(sim, vk_back) &&
            sim.run_ms(2500);
+}
+
+// On duty and available, and the first callout offer on screen a minute later.
+inline bool open_callout_offer(Sim& sim) {
+    return go_on_duty(sim) && tap_command(sim, vk_f8) && run_until_drawn(sim, "Accept", 65000);
+}
+
+// The offer accepted and the callout's driver watched every 500 ms.
+inline bool watch_callout(Sim& sim) {
+    return open_callout_offer(sim) && press_menu_key(sim, vk_space) && sim.run_ms(2000);
 }
 
 // The number of calls of the named native in the trace from entry `from` on.
