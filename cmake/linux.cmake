@@ -66,3 +66,4 @@ include(sim/chaos/chaos.cmake)
 
 enable_testing()
 add_subdirectory(tests)
+add_subdirectory(bench)

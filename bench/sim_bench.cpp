@@ -1,0 +1,145 @@
+// The simulator's speed: simulated frames per second of wall time over one
+// hour of 60 fps play (216000 frames), the plugin and the game model included,
+// with the trace kept as a ring as long runs keep it.
+#include "sim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t hour_of_frames = 60ull * 60ull * 60ull;
+
+constexpr int vk_back = 0x08;
+constexpr int vk_space = 0x20;
+constexpr int vk_numpad2 = 0x62;
+constexpr int vk_f5 = 0x74;
+constexpr int vk_f6 = 0x75;
+constexpr int vk_f7 = 0x76;
+constexpr int vk_f8 = 0x77;
+constexpr int vk_f9 = 0x78;
+
+SimOptions long_run_options() {
+    SimOptions options;
+    options.keep_full_trace = false;
+    return options;
+}
+
+bool drawn_now(const Sim& sim, const char* text) {
+    for (const TextCommand& command : sim.host->world.screen.current.texts) {
+        if (command.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool run_until_drawn(Sim& sim, const char* text) {
+    for (int frame = 0; frame < 1000; ++frame) {
+        if (!sim.step()) {
+            return false;
+        }
+        if (drawn_now(sim, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool press(Sim& sim, int vk) { return sim.hold_key(vk, 150) && sim.run_ms(300); }
+
+// A shift as a player starts it: the default officer, two partners, the
+// first patrol car; then available for calls, the spotlight on.
+bool start_shift(Sim& sim) {
+    return sim.hold_key(vk_f8, 16) && run_until_drawn(sim, "Select Officer") &&
+           press(sim, vk_back) && run_until_drawn(sim, "Partners") && press(sim, vk_numpad2) &&
+           press(sim, vk_numpad2) && press(sim, vk_space) && run_until_drawn(sim, "Partner 1") &&
+           press(sim, vk_space) && run_until_drawn(sim, "Partner 2") && press(sim, vk_space) &&
+           run_until_drawn(sim, "Select Vehicle") && press(sim, vk_space) && sim.run_ms(2500) &&
+           sim.hold_key(vk_f8, 16) && sim.run_ms(1100) && sim.hold_key(vk_f9, 16) &&
+           sim.run_ms(1100);
+}
+
+// The rest of the hour: a service request every 20 s, every callout offer
+// accepted, and each callout's driver brought down after 15 s of watching.
+bool play_until(Sim& sim, std::uint64_t last_frame) {
+    const int requests[] = {vk_f5, vk_f6, vk_f7};
+    int next_request = 0;
+    std::uint32_t since_request = 0;
+    std::uint32_t since_callout = 0;
+    while (sim.frame() < last_frame) {
+        if (!sim.step()) {
+            return false;
+        }
+        const std::uint32_t frame_ms = sim.host->frame_ms;
+        since_request += frame_ms;
+        since_callout += frame_ms;
+        sim.set_key(vk_space, drawn_now(sim, "Accept"));
+        if (since_request >= 20000) {
+            since_request = 0;
+            sim.set_key(requests[next_request], true);
+            if (!sim.step()) {
+                return false;
+            }
+            sim.set_key(requests[next_request], false);
+            next_request = (next_request + 1) % 3;
+        }
+        if (since_callout >= 15000) {
+            since_callout = 0;
+            for (auto& [handle, entity] : sim.world().entities) {
+                if (entity.wandering && !entity.dead) {
+                    kill_entity(sim.world(), handle);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void shift_hour(benchmark::State& bench) {
+    std::uint64_t frames = 0;
+    std::uint64_t natives = 0;
+    std::uint64_t callouts = 0;
+    for (auto _ : bench) {
+        Sim sim(long_run_options());
+        if (!start_shift(sim) || !play_until(sim, hour_of_frames)) {
+            bench.SkipWithError(sim.failure().c_str());
+            return;
+        }
+        frames += sim.frame();
+        natives += sim.host->trace.total;
+        const std::string log = sim.log();
+        for (auto at = log.find("C1_0030"); at != std::string::npos;
+             at = log.find("C1_0030", at + 1)) {
+            ++callouts;
+        }
+    }
+    bench.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    bench.counters["callouts"] = benchmark::Counter(static_cast<double>(callouts));
+    bench.counters["natives_per_frame"] =
+        benchmark::Counter(static_cast<double>(natives) / static_cast<double>(frames));
+}
+
+void idle_hour(benchmark::State& bench) {
+    std::uint64_t frames = 0;
+    for (auto _ : bench) {
+        Sim sim(long_run_options());
+        if (!sim.run_frames(hour_of_frames)) {
+            bench.SkipWithError(sim.failure().c_str());
+            return;
+        }
+        frames += sim.frame();
+    }
+    bench.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(idle_hour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(shift_hour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
