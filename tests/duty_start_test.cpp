@@ -17,13 +17,8 @@ void start_shift(Sim& sim) {
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer")) << sim.failure();
 }
 
-// Waits for the menu, moves the highlight down `downs` rows, answers with key.
 void answer(Sim& sim, const char* title, int downs, int key) {
-    ASSERT_TRUE(run_until_drawn(sim, title)) << title << ": " << sim.failure();
-    for (int i = 0; i < downs; ++i) {
-        ASSERT_TRUE(press_menu_key(sim, vk_numpad2)) << sim.failure();
-    }
-    ASSERT_TRUE(press_menu_key(sim, key)) << sim.failure();
+    ASSERT_TRUE(answer_menu(sim, title, downs, key)) << title << ": " << sim.failure();
 }
 
 // The last shift's menus after the officer menu: back there, a partner count,

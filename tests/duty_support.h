@@ -193,6 +193,29 @@ inline bool tap_command(Sim& sim, int vk) { return sim.hold_key(vk, 1) && sim.ru
 
 inline std::size_t trace_size(const Sim& sim) { return sim.host->trace.entries.size(); }
 
+// Waits for the menu with this title, moves the highlight down `downs` rows
+// and answers with key. False if the menu never showed or the run failed.
+inline bool answer_menu(Sim& sim, const char* title, int downs, int key) {
+    if (!run_until_drawn(sim, title)) {
+        return false;
+    }
+    for (int i = 0; i < downs; ++i) {
+        if (!press_menu_key(sim, vk_numpad2)) {
+            return false;
+        }
+    }
+    return press_menu_key(sim, key);
+}
+
+// A whole duty start taking every default: F8, back in the officer menu,
+// "None", back in the vehicle menu; returns once the player is free and
+// the command pause is over.
+inline bool enter_shift(Sim& sim) {
+    return sim.hold_key(vk_f8, 1) && answer_menu(sim, "Select Officer", 0, vk_back) &&
+           answer_menu(sim, "Partners", 0, vk_space) &&
+           answer_menu(sim, "Select Vehicle", 0, vk_back) && sim.run_ms(2200);
+}
+
 // The runtime library's generator as the game's players know it: state
 // starts at 1, state = state * 214013 + 2531011, value = bits 16..30.
 struct Lcg {
