@@ -159,7 +159,7 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
             "get_entity_player_is_free_aiming_at(0, &0->" + a + ")", "does_entity_exist(" + a + ")",
             "player_ped_id()", "task_hands_up(" + a + ", 10000, " + officer + ", 0, true)"}));
     EXPECT_EQ(sim.world().entities.at(locked).hands_up_facing, sim.world().player.ped);
-    EXPECT_EQ(sim.world().entities.at(aimed).hands_up_until_ms, 10000);
+    EXPECT_EQ(sim.world().entities.at(aimed).hands_up_ms, 10000);
 }
 
 TEST(DutyKeys, ENoTargetWritesNothing) {

@@ -133,7 +133,7 @@ void set_ped_component_variation(World& world, NativeCall& call) {
 
 void task_hands_up(World& world, NativeCall& call) {
     if (Entity* ped = live_entity(world, call.i(0))) {
-        ped->hands_up_until_ms = call.i(1);
+        ped->hands_up_ms = call.i(1);
         ped->hands_up_facing = call.i(2);
     }
 }

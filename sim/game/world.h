@@ -56,7 +56,7 @@ struct Entity {
     ComponentVariation components[12];
     bool default_components = false;
     // Tasks and the per-pass callout settings, last values seen
-    int hands_up_until_ms = 0;
+    int hands_up_ms = 0;
     int hands_up_facing = 0;
     bool wandering = false;
     float wander_speed = 0.0f;
