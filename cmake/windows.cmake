@@ -32,9 +32,11 @@ target_include_directories(scripthook_standin PRIVATE sim)
 set_target_properties(scripthook_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "")
 target_link_options(scripthook_standin PRIVATE -static -static-libgcc -static-libstdc++)
 
-# The simulator's portable part, whatever files it grows, and its Win32 platform files.
+# The simulator's portable part, whatever files it grows, and its Win32
+# platform files; a file named *_posix.cpp has its *_win32.cpp counterpart.
 file(GLOB VARNEL_SIM_PORTABLE_SOURCES CONFIGURE_DEPENDS
-     sim/sim.cpp sim/host/*.cpp sim/game/*.cpp sim/scenario/*.cpp)
+     sim/sim.cpp sim/host/*.cpp sim/game/*.cpp sim/scenario/*.cpp sim/picture/*.cpp)
+list(FILTER VARNEL_SIM_PORTABLE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
 add_library(varnel_sim_win32 OBJECT ${VARNEL_SIM_PORTABLE_SOURCES}
             sim/platform/fiber_win32.cpp sim/platform/plugin_loader_win32.cpp)
 target_include_directories(varnel_sim_win32 PUBLIC sim src)
