@@ -6,8 +6,11 @@
 #include "host/plugin_loader.h"
 #include "platform/script_host_win32.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <windows.h>
 
 namespace {
