@@ -28,6 +28,10 @@ add_library(varnel_sim OBJECT
     sim/game/natives_blip.cpp
     sim/game/natives_screen.cpp
     sim/game/text_metrics.cpp
+    sim/game/screen.cpp
+    sim/game/menu_view.cpp
+    sim/picture/frame_svg.cpp
+    sim/picture/frame_png_posix.cpp
     ${VARNEL_FIBER_SOURCE}
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp

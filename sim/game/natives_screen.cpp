@@ -50,8 +50,8 @@ void add_text_component_string(World& world, NativeCall& call) {
 // A text command uses the style set up before it; the next command starts afresh.
 void end_text_display(World& world, NativeCall& call) {
     Screen& screen = world.screen;
-    screen.current.texts.push_back(
-        TextCommand{screen.component, call.f(0), call.f(1), screen.style});
+    screen.current.texts.push_back(TextCommand{screen.component, call.f(0), call.f(1), screen.style,
+                                               screen.current.draw_count++});
     screen.style = TextStyle{};
 }
 
@@ -75,6 +75,7 @@ void draw_rect(World& world, NativeCall& call) {
     for (int c = 0; c < 4; ++c) {
         rect.colour[c] = call.i(4 + c);
     }
+    rect.sequence = world.screen.current.draw_count++;
     world.screen.current.rects.push_back(rect);
 }
 
@@ -122,13 +123,3 @@ const NativeInfo natives[] = {
 } // namespace
 
 std::span<const NativeInfo> screen_natives() { return natives; }
-
-void screen_next_frame(Screen& screen, std::uint64_t frame, std::uint32_t tick) {
-    screen.history.push_back(std::move(screen.current));
-    while (screen.history.size() > screen.keep_frames) {
-        screen.history.pop_front();
-    }
-    screen.current = FrameDrawing{};
-    screen.current.frame = frame;
-    screen.current.tick = tick;
-}

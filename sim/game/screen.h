@@ -25,6 +25,8 @@ struct TextCommand {
     float x = 0.0f;
     float y = 0.0f;
     TextStyle style;
+    // Place in the frame's drawing order, shared with the rectangles.
+    int sequence = 0;
 };
 
 struct RectCommand {
@@ -33,6 +35,7 @@ struct RectCommand {
     float width = 0.0f;
     float height = 0.0f;
     int colour[4] = {};
+    int sequence = 0; // place in the frame's drawing order
 };
 
 struct SpotLight {
@@ -55,10 +58,14 @@ struct SoundPlayed {
 struct FrameDrawing {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
+    // The screen's resolution while the frame was drawn.
+    int width = 1920;
+    int height = 1080;
     std::vector<TextCommand> texts;
     std::vector<RectCommand> rects;
     std::vector<SpotLight> spotlights;
     std::vector<SoundPlayed> sounds;
+    int draw_count = 0; // texts and rectangles drawn so far
 };
 
 struct Screen {
@@ -74,5 +81,10 @@ struct Screen {
     std::size_t keep_frames = 4096;
 };
 
-// Closes the frame being drawn and starts the next one.
+// Closes the frame being drawn and starts the next one at the screen's
+// current resolution.
 void screen_next_frame(Screen& screen, std::uint64_t frame, std::uint32_t tick);
+
+// The drawing of frame number `frame`: the frame being drawn or a kept one;
+// nullptr once it has left the history (or before it has begun).
+const FrameDrawing* find_frame(const Screen& screen, std::uint64_t frame);

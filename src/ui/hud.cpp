@@ -46,9 +46,14 @@ void draw_availability() {
 
 void show_notification(const char* text, int duration_ms) {
     std::snprintf(state.notify_text, sizeof state.notify_text, "%s", text);
-    // 0 means "no notification", so a deadline that lands on 0 moves to 1.
+    // 0 means "no notification", so a deadline that lands on 0 moves to 1;
+    // but a notification with no time to show (clock at 0, 0 ms) stays none.
     const std::uint32_t until = GetTickCount() + static_cast<std::uint32_t>(duration_ms);
-    state.notify_until = until == 0 ? 1 : until;
+    if (until != 0) {
+        state.notify_until = until;
+    } else {
+        state.notify_until = duration_ms > 0 ? 1 : 0;
+    }
 }
 
 void draw_notification() {
