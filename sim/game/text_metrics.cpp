@@ -5,9 +5,10 @@
 namespace {
 
 // At size 1.0 on a 1080-line screen: the em and the line height in pixels.
-// Font 1, the script face of titles, sets a little taller lines.
-constexpr float em_px = 32.0f;
-constexpr float line_height_px[2] = {38.0f, 42.0f};
+// Font 1, the script face of titles, sets taller lines of narrower glyphs.
+constexpr float em_px = 36.0f;
+constexpr float line_height_px[2] = {40.0f, 44.0f};
+constexpr float width_factor[2] = {1.0f, 0.82f};
 constexpr float reference_height = 1080.0f;
 
 int font_row(int font) { return font == 1 ? 1 : 0; }
@@ -34,7 +35,8 @@ float advance_units(char c) {
 
 // Pixels per thousandth of an em.
 float unit_px(const TextStyle& style, int screen_h) {
-    return text_em_px(style.size, style.font, screen_h) / 1000.0f;
+    return text_em_px(style.size, style.font, screen_h) * width_factor[font_row(style.font)] /
+           1000.0f;
 }
 
 float width_px(const std::string& text, std::size_t begin, std::size_t end, float unit) {

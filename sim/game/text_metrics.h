@@ -1,8 +1,8 @@
 // An honest approximation of the game's text layout: how wide a text is, how
 // tall one line is and where a text wraps, in screen fractions, from its style.
 // Glyph widths are those of a common sans-serif face (the metrics of Arial and
-// Liberation Sans), so a picture drawn in that face wraps where the game model
-// says it does.
+// Liberation Sans; font 1 in its narrow cut), so a picture drawn in that face
+// wraps where the game model says it does.
 #pragma once
 
 #include "game/screen.h"

@@ -7,9 +7,10 @@
 
 namespace {
 
-// The sans-serif face whose widths the text layout uses; titles (font 1) are
-// drawn in the game's script face, shown here slanted.
-constexpr const char* font_family = "Liberation Sans, Arial, Helvetica, sans-serif";
+// The sans-serif faces whose widths the text layout uses; font 1, the game's
+// script face for titles, is shown in the narrow cut, slanted.
+constexpr const char* font_families[2] = {"Liberation Sans, Arial, Helvetica, sans-serif",
+                                          "Liberation Sans Narrow, Arial Narrow, sans-serif"};
 constexpr float face_ascent = 0.905f;
 constexpr float face_descent = 0.212f;
 
@@ -64,15 +65,30 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// Dusk over the city: sky, a skyline on the horizon, the street below.
 void add_backdrop(std::string& svg, int w, int h) {
     svg += "<defs><linearGradient id=\"world\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-           "<stop offset=\"0\" stop-color=\"#3b5068\"/>"
-           "<stop offset=\"0.55\" stop-color=\"#8a8f8c\"/>"
-           "<stop offset=\"0.56\" stop-color=\"#4a4d4f\"/>"
-           "<stop offset=\"1\" stop-color=\"#26292b\"/>"
+           "<stop offset=\"0\" stop-color=\"#2c3e55\"/>"
+           "<stop offset=\"0.55\" stop-color=\"#c08a6a\"/>"
+           "<stop offset=\"0.56\" stop-color=\"#3d4145\"/>"
+           "<stop offset=\"1\" stop-color=\"#1f2224\"/>"
            "</linearGradient></defs>\n";
     svg += "<rect width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
            "\" fill=\"url(#world)\"/>\n";
+    // Building heights in thousandths of the screen height, repeated across.
+    constexpr int heights[] = {38, 62, 27, 95, 51, 74, 33, 118, 46, 66, 30, 84, 57, 41, 102};
+    constexpr int count = static_cast<int>(sizeof heights / sizeof heights[0]);
+    const float horizon = 0.555f * static_cast<float>(h);
+    const float width = static_cast<float>(w) / 64.0f; // touching: one silhouette
+    svg += "<g fill=\"#232a36\" opacity=\"0.7\">";
+    for (int i = 0; i < 64; ++i) {
+        const float height =
+            static_cast<float>(heights[i % count]) * 0.001f * static_cast<float>(h);
+        svg += "<rect x=\"" + number(static_cast<float>(i) * width) + "\" y=\"" +
+               number(horizon - height) + "\" width=\"" + number(width + 0.5f) + "\" height=\"" +
+               number(height) + "\"/>";
+    }
+    svg += "</g>\n";
 }
 
 void add_rect(std::string& svg, const RectCommand& rect, float w, float h) {
@@ -105,8 +121,8 @@ void add_text(std::string& svg, const TextCommand& text, int w, int h) {
     const float baseline = (line_px - (face_ascent + face_descent) * em) * 0.5f + face_ascent * em;
 
     svg += "<g transform=\"translate(" + number(text.x * static_cast<float>(w)) + " " +
-           number(text.y * static_cast<float>(h)) + ")\" font-family=\"" + font_family +
-           "\" font-size=\"" + number(em) + "\"" +
+           number(text.y * static_cast<float>(h)) + ")\" font-family=\"" +
+           font_families[style.font == 1 ? 1 : 0] + "\" font-size=\"" + number(em) + "\"" +
            (style.font == 1 ? " font-style=\"italic\"" : "") +
            (style.centre ? " text-anchor=\"middle\"" : "") + " xml:space=\"preserve\">\n";
     if (style.dropshadow[0] > 0) {
