@@ -69,6 +69,32 @@ fs::path write_file(const std::string& name, const std::string& text) {
     return dir / name;
 }
 
+struct SvgText {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Each text of a picture with the place its group is translated to.
+std::vector<SvgText> svg_texts(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string svg = content.str();
+    std::vector<SvgText> texts;
+    for (std::size_t at = svg.find("translate("); at != std::string::npos;
+         at = svg.find("translate(", at + 1)) {
+        SvgText text;
+        std::istringstream numbers(svg.substr(at + 10, 40));
+        numbers >> text.x >> text.y;
+        const std::size_t end = svg.find("</text>", at);
+        const std::size_t start = svg.rfind('>', end) + 1;
+        text.text = svg.substr(start, end - start);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 TEST(ScenarioFile, ReadsCommandsWithTheirValues) {
@@ -258,4 +284,61 @@ TEST(VarnelSim, WritesTheLogTheTraceAndTheTimelineIntoTheOutFolder) {
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(fs::exists(out / "files" / "timeline.txt"));
+}
+
+TEST(ScenarioRun, APictureHoldsTheMenuTextsWhereTheLayoutPutsThem) {
+    const fs::path out = write_file("pictures.keep", "").parent_path() / "pictures";
+    fs::remove_all(out);
+    RunOptions options;
+    options.out_dir = out.string();
+    std::ostringstream timeline;
+    const RunResult result =
+        run_scenario(parse_ok("hold F8 200ms\n"
+                              "wait-until menu \"Select Officer\" within 5s\n"
+                              "picture officer\n"
+                              "press BACK\n"
+                              "wait-until menu \"Partners\" within 2s\n"
+                              "press BACK\n"
+                              "wait-until menu \"Select Vehicle\" within 2s\n"
+                              "press BACK\n"
+                              "wait 2.5s\n"
+                              "screen 1366 768\n"
+                              "hold F8 200ms\n"
+                              "wait-until menu \"Respond to Suspicous Persons\" within 65s\n"
+                              "picture offer\n"),
+                     options, timeline);
+    ASSERT_TRUE(result.passed) << timeline.str();
+
+    // Text places in pixels: x = left + indent; y = top + margin + (0.00278 -
+    // 0.005) x screen height. Vertical rows are 36 pixels apart from 60, the
+    // highlighted one 4 higher with margin 11 and indent 7; the offer's title
+    // sits at 2 x (768 div 3) = 512, its choices 100 lower at (1366 div 2) -
+    // 125 - 250 x i.
+    struct Place {
+        const char* picture;
+        const char* text;
+        float x;
+        float y;
+    };
+    const Place places[] = {
+        {"officer", "Select Officer", 5.0f, 15.0f - 2.3976f},
+        {"officer", "Male LSPD", 7.0f, 56.0f + 11.0f - 2.3976f},
+        {"officer", "Female LSPD", 9.0f, 96.0f + 9.0f - 2.3976f},
+        {"officer", "K9", 9.0f, 528.0f + 9.0f - 2.3976f},
+        {"offer", "Respond to Suspicous Persons", 5.0f, 512.0f + 15.0f - 1.70496f},
+        {"offer", "Accept", 558.0f + 7.0f, 612.0f + 11.0f - 1.70496f},
+        {"offer", "Decline", 308.0f + 9.0f, 612.0f + 9.0f - 1.70496f},
+    };
+    for (const Place& place : places) {
+        const std::vector<SvgText> texts = svg_texts(out / (std::string(place.picture) + ".svg"));
+        int found = 0;
+        for (const SvgText& text : texts) {
+            if (text.text == place.text) {
+                ++found;
+                EXPECT_NEAR(text.x, place.x, 0.01f) << place.text;
+                EXPECT_NEAR(text.y, place.y, 0.01f) << place.text;
+            }
+        }
+        EXPECT_EQ(found, 1) << place.picture << ": " << place.text;
+    }
 }

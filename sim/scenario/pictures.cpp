@@ -1,7 +1,20 @@
 #include "scenario/pictures.h"
 
-bool save_picture(const Screen&, const std::string&, const std::string&, std::string&,
+#include "picture/frame_picture.h"
+
+#include <filesystem>
+
+bool save_picture(const Screen& screen, const std::string& dir, const std::string& name,
                   std::string& error) {
-    error = "this build has no frame pictures yet";
-    return false;
+    // The frame drawn last, at the resolution it was drawn with.
+    const FrameDrawing& frame = screen.current;
+    const std::filesystem::path base = std::filesystem::path(dir) / name;
+    const std::string svg = base.string() + ".svg";
+    if (!write_frame_svg(frame, frame.width, frame.height, svg)) {
+        error = "cannot write " + svg;
+        return false;
+    }
+    // A PNG only where a converter is installed; the SVG stands alone otherwise.
+    write_frame_png(frame, frame.width, frame.height, base.string() + ".png");
+    return true;
 }

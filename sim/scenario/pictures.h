@@ -5,8 +5,8 @@
 
 #include <string>
 
-// Writes the screen's newest finished frame as dir/name.svg (and name.png
-// where a converter is installed). written names the files; false and error
-// when they could not be written.
+// Writes the frame drawn last as dir/name.svg, and dir/name.png where an SVG
+// converter is installed. False, and why in error, when the SVG could not be
+// written.
 bool save_picture(const Screen& screen, const std::string& dir, const std::string& name,
-                  std::string& written, std::string& error);
+                  std::string& error);

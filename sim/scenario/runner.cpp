@@ -200,18 +200,19 @@ struct Run {
         }
     }
 
+    // The timeline names the picture only: which files could be made (a PNG
+    // needs a converter) is no part of what happened in the game.
     void picture(const Command& line) {
         const std::string& name = line.names.front();
         if (out_dir.empty()) {
-            say("picture " + name + " (not written: no --out folder)");
+            say("picture " + name + " (not kept: no --out folder)");
             return;
         }
-        std::string written;
         std::string error;
-        if (!save_picture(sim.world().screen, out_dir.string(), name, written, error)) {
+        if (!save_picture(sim.world().screen, out_dir.string(), name, error)) {
             throw Stop{"picture " + name + ": " + error};
         }
-        say("picture " + name + ": " + written);
+        say("picture " + name);
     }
 
     void execute(const Command& line) {

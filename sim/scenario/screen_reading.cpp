@@ -1,43 +1,29 @@
 #include "scenario/screen_reading.h"
 
+#include "game/menu_view.h"
+
 #include <cmath>
 
 namespace {
 
 bool near(float a, float b) { return std::fabs(a - b) < 0.0005f; }
 
-// Menu lines are left-aligned; the title is the one line in the large font,
-// the highlighted row the one in black on the larger item size.
-bool is_title(const TextCommand& text) {
-    return !text.style.centre && text.style.font == 1 && near(text.style.size, 0.5f);
-}
-bool is_item(const TextCommand& text) {
-    return !text.style.centre && text.style.font == 0 &&
-           (near(text.style.size, 0.35f) || near(text.style.size, 0.4f));
-}
-bool is_highlighted(const TextCommand& text) {
-    return is_item(text) && near(text.style.size, 0.4f) && text.style.colour[0] == 0 &&
-           text.style.colour[1] == 0 && text.style.colour[2] == 0;
-}
-
 } // namespace
 
 MenuSeen menu_seen(const FrameDrawing& frame) {
     MenuSeen menu;
-    for (const TextCommand& text : frame.texts) {
-        if (is_title(text)) {
-            menu.shown = true;
-            menu.title = text.text;
-        } else if (is_item(text)) {
-            ++menu.rows;
-            if (is_highlighted(text)) {
-                menu.highlighted = text.text;
-            }
-        }
+    if (const std::optional<MenuView> view = menu_on_screen(frame)) {
+        menu.shown = true;
+        menu.title = view->title;
+        menu.highlighted = view->highlighted_label;
+        menu.rows = static_cast<int>(view->labels.size());
     }
     return menu;
 }
 
+// The status lines and the notification are centred texts at fixed heights:
+// the availability line at the top, the banner at the bottom, the
+// notification just above the banner.
 HudSeen hud_seen(const FrameDrawing& frame) {
     HudSeen hud;
     for (const TextCommand& text : frame.texts) {
