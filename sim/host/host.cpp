@@ -1,12 +1,12 @@
 #include "host/host.h"
 
+#include "game/plugin_facts.h"
+
 #include <cstdio>
 
 Host* active_host = nullptr;
 
 namespace {
-
-const char* const script_names[] = {"log_banner", "duty_watch", "status_hud", "keybind", "callout"};
 
 void script_entry(void* argument) {
     auto* slot = static_cast<ScriptSlot*>(argument);
@@ -56,7 +56,7 @@ void count_call(Host& h) {
 } // namespace
 
 const char* script_name(int index) {
-    return index >= 0 && index < 5 ? script_names[index] : "script";
+    return index >= 0 && index < script_count ? script_names[index] : "script";
 }
 
 void host_start(Host& host, std::uint32_t start_tick) {

@@ -1,5 +1,7 @@
 #include "scenario/key_names.h"
 
+#include "game/plugin_facts.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +16,12 @@ struct KeyName {
 // The keys the plugin reads, by their Windows names; the first name of a code
 // is the one the timeline shows.
 const KeyName key_names[] = {
-    {"F5", 0x74},      {"F6", 0x75},        {"F7", 0x76},      {"F8", 0x77},
-    {"F9", 0x78},      {"E", 0x45},         {"LSHIFT", 0xA0},  {"SPACE", 0x20},
-    {"NUMPAD0", 0x60}, {"NUMPAD2", 0x62},   {"NUMPAD5", 0x65}, {"NUMPAD8", 0x68},
-    {"BACK", 0x08},    {"BACKSPACE", 0x08}, {"RETURN", 0x0D},  {"ENTER", 0x0D},
+    {"F5", vk_f5},           {"F6", vk_f6},           {"F7", vk_f7},
+    {"F8", vk_f8},           {"F9", vk_f9},           {"E", vk_e},
+    {"LSHIFT", vk_lshift},   {"SPACE", vk_space},     {"NUMPAD0", vk_numpad0},
+    {"NUMPAD2", vk_numpad2}, {"NUMPAD5", vk_numpad5}, {"NUMPAD8", vk_numpad8},
+    {"BACK", vk_back},       {"BACKSPACE", vk_back},  {"RETURN", vk_return},
+    {"ENTER", vk_return},
 };
 
 bool same_name(const std::string& text, const char* name) {
