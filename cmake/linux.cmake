@@ -35,6 +35,7 @@ add_library(varnel_sim OBJECT
     ${VARNEL_FIBER_SOURCE}
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
+    sim/platform/stop_signals.cpp
 )
 target_include_directories(varnel_sim PUBLIC sim src)
 target_compile_definitions(varnel_sim PRIVATE
@@ -55,8 +56,10 @@ endfunction()
 add_library(varnel_scenario OBJECT
     sim/scenario/conditions.cpp
     sim/scenario/key_names.cpp
+    sim/scenario/output_names.cpp
     sim/scenario/parser.cpp
     sim/scenario/pictures.cpp
+    sim/scenario/run_output.cpp
     sim/scenario/run_watch.cpp
     sim/scenario/runner.cpp
     sim/scenario/screen_reading.cpp

@@ -38,7 +38,8 @@ file(GLOB VARNEL_SIM_PORTABLE_SOURCES CONFIGURE_DEPENDS
      sim/sim.cpp sim/host/*.cpp sim/game/*.cpp sim/scenario/*.cpp sim/picture/*.cpp)
 list(FILTER VARNEL_SIM_PORTABLE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
 add_library(varnel_sim_win32 OBJECT ${VARNEL_SIM_PORTABLE_SOURCES}
-            sim/platform/fiber_win32.cpp sim/platform/plugin_loader_win32.cpp)
+            sim/platform/fiber_win32.cpp sim/platform/plugin_loader_win32.cpp
+            sim/platform/stop_signals.cpp)
 target_include_directories(varnel_sim_win32 PUBLIC sim src)
 # -O2 as on Linux: GCC 12's -O3 inlining raises false -Wrestrict errors in std::string.
 target_compile_options(varnel_sim_win32 PUBLIC -O2)

@@ -1,19 +1,34 @@
 // varnel-sim: runs scenario files against the plugin in the simulated game
 // and prints what happened, frame by frame where it matters.
+#include "platform/stop_signals.h"
 #include "scenario/key_names.h"
+#include "scenario/output_names.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
+#include "scenario/words.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// Exit statuses, as --help and docs/scenarios.md tell them.
+constexpr int exit_passed = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_bad_input = 2;
+constexpr int exit_cap_reached = 3;
+
+// The largest --trace-limit: a few runs of it still fit on any disk.
+constexpr unsigned max_trace_limit_mib = 4096;
 
 void print_help() {
     std::printf("usage: varnel-sim [options] SCENARIO...\n"
@@ -24,22 +39,39 @@ void print_help() {
                 "happens in the world. Every file is checked before anything runs; a malformed\n"
                 "line is reported as FILE:LINE: what was expected.\n"
                 "\n"
-                "Exit status: 0 when every expectation of every scenario held, 1 when one did\n"
-                "not (or a wait-until ran out of time, or the game stopped), 2 for bad options\n"
-                "or malformed scenario files.\n"
+                "Exit status:\n"
+                "  0    every expectation of every scenario held\n"
+                "  1    one did not, a wait-until ran out of time, or the game stopped\n"
+                "  2    bad options or input: a malformed, empty or unreadable scenario file, a\n"
+                "       name that cannot name an output folder, an --out that cannot be used\n"
+                "  3    a run reached its game-time cap (--max-game-time)\n"
+                "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
+                "       so far are kept, and the line the run stopped in is told\n"
                 "\n"
                 "Options:\n"
                 "  --out DIR       keep the run's files in DIR/NAME/ (NAME: the scenario file's\n"
-                "                  name without .scn): KORVAN.log, trace.txt (every native call,\n"
-                "                  one line each), timeline.txt and the pictures\n"
+                "                  name without .scn: letters, digits, -, _ and ., starting\n"
+                "                  with a letter or digit): KORVAN.log, trace.txt (every\n"
+                "                  native call, one line each), timeline.txt and the pictures.\n"
+                "                  DIR/NAME/ is cleared of an earlier run's files first; one\n"
+                "                  that holds any other file is refused.\n"
+                "  --max-game-time DURATION\n"
+                "                  stop a run that has taken this much game time (default\n"
+                "                  120m; at most %s)\n"
+                "  --trace-limit MIB\n"
+                "                  cut trace.txt at this many MiB (default %u, at most %u;\n"
+                "                  0: no trace.txt). The trace is bounded by size: a run at\n"
+                "                  the cap writes at most this much of it.\n"
                 "  --plugin PATH   the plugin library to load (default: the one this build made)\n"
                 "  --quiet         print only each scenario's verdict and its failures\n"
                 "  --no-progress   no progress lines on stderr (one every 2s of a long run)\n"
-                "  --check         only check the files; run nothing\n"
+                "  --check         only check the files (and, with --out, their folders); run\n"
+                "                  nothing\n"
                 "  --help          this text\n"
                 "\n"
                 "Scenario files: one command a line; # starts a comment; texts with spaces go in\n"
-                "double quotes (\\\" and \\\\ inside). Durations: 500ms, 2s, 1.5s, 1m30s.\n"
+                "double quotes (\\\" and \\\\ inside). Durations: 500ms, 2s, 1.5s, 1m30s: each\n"
+                "unit at most once, largest first (m, s, ms), at most %s.\n"
                 "\n"
                 "  start-tick N             the clock's first tick (before any other command)\n"
                 "  screen W H               the screen size (before the first command: from the\n"
@@ -62,7 +94,8 @@ void print_help() {
                 "  picture NAME             the frame on screen as NAME.svg (and NAME.png)\n"
                 "\n"
                 "  The subject is the callout's driver (the ped the plugin has the game create\n"
-                "  as a random driver); partner N is the N-th ped the plugin created.\n"
+                "  as a random driver); partner N is the N-th ped the plugin created in the\n"
+                "  run: numbers go on counting from shift to shift.\n"
                 "\n"
                 "Conditions (any of them after `not` for the opposite):\n"
                 "  log TEXT                 the log holds TEXT after the previous log match\n"
@@ -82,7 +115,8 @@ void print_help() {
                 "Keys: %s.\n"
                 "\n"
                 "docs/scenarios.md describes the format with examples.\n",
-                key_name_list());
+                max_duration_text, static_cast<unsigned>(default_trace_limit_bytes >> 20),
+                max_trace_limit_mib, max_duration_text, key_name_list());
 }
 
 // A line on stderr every two seconds of a long run, so a slow run shows it
@@ -97,95 +131,206 @@ struct ProgressLine {
             return;
         }
         last = now;
-        std::fprintf(stderr, "... %s: line %zu of %zu, game time %s, frame %llu\n",
-                     progress.scenario->name.c_str(), progress.command + 1,
-                     progress.scenario->commands.size(), format_game_time(progress.game_ms).c_str(),
+        const Scenario& scenario = *progress.scenario;
+        std::fprintf(stderr, "... %s: line %d of %d, game time %s, frame %llu\n",
+                     printable(scenario.path, 200).c_str(),
+                     scenario.commands[progress.command].line, scenario.lines,
+                     format_game_time(progress.game_ms).c_str(),
                      static_cast<unsigned long long>(progress.frames));
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Settings {
     std::vector<std::string> files;
     std::string out_dir;
     RunOptions options;
     bool quiet = false;
     bool check_only = false;
-    ProgressLine progress;
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "varnel-sim: %s (see --help)\n", message.c_str());
+    return exit_bad_input;
+}
+
+// Reads the options into settings; returns an exit status to end with, or
+// -1 to go on.
+int read_options(int argc, char** argv, Settings& settings, ProgressLine& progress) {
+    bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        // The option's value: null when it is missing, empty or another option.
+        auto value = [&]() -> const char* {
+            const bool given = i + 1 < argc && argv[i + 1][0] != '\0' &&
+                               std::string(argv[i + 1]).compare(0, 2, "--") != 0;
+            return given ? argv[++i] : nullptr;
+        };
+        if (options_done || arg.empty() || arg[0] != '-') {
+            settings.files.push_back(arg);
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (arg == "--help" || arg == "-h") {
             print_help();
-            return 0;
-        } else if ((arg == "--out" || arg == "--plugin") && i + 1 < argc) {
-            (arg == "--out" ? out_dir : options.plugin_path) = argv[++i];
+            return exit_passed;
+        } else if (arg == "--out") {
+            const char* dir = value();
+            if (dir == nullptr) {
+                return usage_error("--out needs a folder: --out DIR");
+            }
+            settings.out_dir = dir;
+        } else if (arg == "--plugin") {
+            const char* path = value();
+            if (path == nullptr) {
+                return usage_error("--plugin needs the plugin library's path: --plugin PATH");
+            }
+            settings.options.plugin_path = path;
+        } else if (arg == "--max-game-time") {
+            const char* text = value();
+            std::uint32_t ms = 0;
+            if (text == nullptr || !parse_duration(text, ms) || ms == 0) {
+                return usage_error(arg + " needs a duration of game time such as 120m or 90s " +
+                                   "(more than 0, at most " + max_duration_text + ")" +
+                                   (text ? ", got '" + printable(text) + "'" : std::string()));
+            }
+            settings.options.max_game_ms = ms;
+        } else if (arg == "--trace-limit") {
+            const char* text = value();
+            std::uint64_t mib = 0;
+            if (text == nullptr || !parse_unsigned(text, max_trace_limit_mib, mib)) {
+                return usage_error(arg + " needs a whole number of MiB from 0 to " +
+                                   std::to_string(max_trace_limit_mib) + " (0: no trace.txt)" +
+                                   (text ? ", got '" + printable(text) + "'" : std::string()));
+            }
+            settings.options.trace_limit_bytes = mib << 20;
         } else if (arg == "--quiet") {
-            quiet = true;
+            settings.quiet = true;
         } else if (arg == "--no-progress") {
             progress.enabled = false;
         } else if (arg == "--check") {
-            check_only = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "varnel-sim: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
+            settings.check_only = true;
         } else {
-            files.push_back(arg);
+            return usage_error("unknown option '" + printable(arg) + "'");
         }
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "varnel-sim: no scenario file given (see --help)\n");
-        return 2;
+    if (settings.files.empty()) {
+        return usage_error("no scenario file given");
+    }
+    return -1;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The output folder and every run's folder in it can be used: checked
+// before anything runs, like the files.
+void check_out_folders(const Settings& settings, const std::vector<Scenario>& scenarios,
+                       std::vector<std::string>& errors) {
+    std::error_code ec;
+    const fs::path out(settings.out_dir);
+    if (fs::exists(out, ec) && !fs::is_directory(out, ec)) {
+        errors.push_back("varnel-sim: --out " + printable(settings.out_dir, 200) +
+                         ": there is a file of that name; --out needs a folder");
+        return;
+    }
+    // Folder names compare without case: on Windows, Demo and demo are one.
+    std::set<std::string> names;
+    for (const Scenario& scenario : scenarios) {
+        const std::string where = printable(scenario.path, 200);
+        const std::string problem = output_name_problem(scenario.name);
+        if (!problem.empty()) {
+            errors.push_back(where + ": the file's name, '" + printable(scenario.name) +
+                             "', names its output folder, and cannot: " + problem +
+                             "; rename the file");
+        } else if (!names.insert(lower(scenario.name)).second) {
+            errors.push_back(where + ": another scenario has the name " + scenario.name +
+                             ", and both would write to the same output folder");
+        } else if (std::string folder = run_folder_problem(out / scenario.name); !folder.empty()) {
+            errors.push_back(where + ": " + folder);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    ProgressLine progress;
+    if (const int status = read_options(argc, argv, settings, progress); status >= 0) {
+        return status;
     }
 
     // Every file is read and checked before the first one runs.
-    std::vector<Scenario> scenarios(files.size());
+    std::vector<Scenario> scenarios(settings.files.size());
     std::vector<std::string> errors;
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        parse_scenario_file(files[i], scenarios[i], errors);
-        if (!out_dir.empty() && !names.insert(scenarios[i].name).second) {
-            errors.push_back(files[i] + ": another scenario has the name " + scenarios[i].name +
-                             ", and both would write to the same output folder");
-        }
+    for (std::size_t i = 0; i < settings.files.size(); ++i) {
+        parse_scenario_file(settings.files[i], scenarios[i], errors);
+    }
+    if (!settings.out_dir.empty() && errors.empty()) {
+        check_out_folders(settings, scenarios, errors);
     }
     for (const std::string& error : errors) {
         std::fprintf(stderr, "%s\n", error.c_str());
     }
     if (!errors.empty()) {
-        return 2;
+        return exit_bad_input;
     }
-    if (check_only) {
-        std::printf("%zu scenario file%s checked\n", files.size(), files.size() == 1 ? "" : "s");
-        return 0;
+    if (settings.check_only) {
+        std::printf("%zu scenario file%s checked\n", scenarios.size(),
+                    scenarios.size() == 1 ? "" : "s");
+        return exit_passed;
     }
 
+    RunOptions& options = settings.options;
     options.progress = [&progress](const RunProgress& p) { progress.show(p); };
+    options.stop_requested = stop_signal_name;
+    catch_stop_signals();
     std::ostream silent(nullptr);
     int failed = 0;
+    bool cap_reached = false;
     for (const Scenario& scenario : scenarios) {
-        if (!out_dir.empty()) {
-            options.out_dir = (std::filesystem::path(out_dir) / scenario.name).string();
+        if (!settings.out_dir.empty()) {
+            const fs::path folder = fs::path(settings.out_dir) / scenario.name;
+            std::string error;
+            if (!prepare_run_folder(folder, error)) {
+                std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+                return exit_bad_input;
+            }
+            options.out_dir = folder.string();
         }
-        const RunResult result = run_scenario(scenario, options, quiet ? silent : std::cout);
+        const RunResult result =
+            run_scenario(scenario, options, settings.quiet ? silent : std::cout);
         std::cout.flush();
-        if (!result.passed) {
-            ++failed;
-        }
-        if (quiet) {
+        failed += result.passed ? 0 : 1;
+        cap_reached = cap_reached || result.ended == RunEnd::cap_reached;
+        if (settings.quiet) {
             for (const std::string& failure : result.failures) {
                 std::printf("FAILED %s\n", failure.c_str());
             }
-            std::printf("%s: %s (%d expectations held)\n", scenario.path.c_str(),
+            std::printf("%s: %s (%d expectations held)\n", printable(scenario.path, 200).c_str(),
                         result.passed ? "passed" : "FAILED", result.expectations_held);
         }
-        if (!out_dir.empty()) {
+        std::error_code ec;
+        if (!options.out_dir.empty() && fs::is_directory(options.out_dir, ec)) {
             std::printf("files of %s: %s\n", scenario.name.c_str(), options.out_dir.c_str());
+        }
+        if (result.ended == RunEnd::interrupted) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "varnel-sim: %s in %s, at game time %s\n", stop_signal_name(),
+                         printable(result.stopped_at, 200).c_str(),
+                         format_game_time(result.game_ms).c_str());
+            return stop_signal_exit_status();
         }
     }
     if (scenarios.size() > 1) {
         std::printf("%zu scenarios: %zu passed, %d failed\n", scenarios.size(),
                     scenarios.size() - static_cast<std::size_t>(failed), failed);
     }
-    return failed == 0 ? 0 : 1;
+    if (cap_reached) {
+        return exit_cap_reached;
+    }
+    return failed == 0 ? exit_passed : exit_failed;
 }

@@ -1,73 +1,13 @@
 // Scenario files and the varnel-sim command, seen from outside: what a file
 // is read as, what a run reports, and what the command prints and returns.
-#include "scenario/parser.h"
-#include "scenario/runner.h"
-#include "scenario/words.h"
+#include "scenario_support.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-Scenario parse_ok(const std::string& text) {
-    Scenario scenario;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(parse_scenario_text(text, "ok.scn", scenario, errors));
-    for (const std::string& error : errors) {
-        ADD_FAILURE() << error;
-    }
-    return scenario;
-}
-
-std::vector<std::string> parse_errors(const std::string& text) {
-    Scenario scenario;
-    std::vector<std::string> errors;
-    EXPECT_FALSE(parse_scenario_text(text, "dir/bad.scn", scenario, errors));
-    return errors;
-}
-
-RunResult run_text(const std::string& text, std::string& timeline) {
-    std::ostringstream out;
-    const RunResult result = run_scenario(parse_ok(text), RunOptions{}, out);
-    timeline = out.str();
-    return result;
-}
-
-// Runs the varnel-sim command; returns its exit status, output in output.
-int run_command(const std::string& arguments, std::string& output) {
-    // One capture file per test process: ctest runs these tests side by side.
-    const fs::path capture =
-        fs::temp_directory_path() / ("varnel-sim-test-output-" + std::to_string(getpid()) + ".txt");
-    const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
-                                " >" + capture.string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream file(capture);
-    std::ostringstream text;
-    text << file.rdbuf();
-    output = text.str();
-    fs::remove(capture);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-fs::path write_file(const std::string& name, const std::string& text) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("varnel-scenario-test-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return dir / name;
-}
 
 struct SvgText {
     std::string text;
@@ -137,12 +77,32 @@ TEST(ScenarioFile, ReadsDurationsAsWholeMillisecondsOfGameTime) {
         std::uint32_t ms;
     };
     const Case cases[] = {
-        {"250ms", true, 250},       {"2s", true, 2000},   {"1.5s", true, 1500},
-        {"0.016s", true, 16},       {"2m", true, 120000}, {"1m30s", true, 90000},
-        {"1m0.5s", true, 60500},    {"0.0005s", true, 1}, {"2147483647ms", true, 0x7FFFFFFF},
-        {"2147483648ms", false, 0}, {"1.5", false, 0},    {"s", false, 0},
-        {".s", false, 0},           {"5ms3", false, 0},   {"1h", false, 0},
+        {"250ms", true, 250},
+        {"2s", true, 2000},
+        {"1.5s", true, 1500},
+        {"0.016s", true, 16},
+        {"2m", true, 120000},
+        {"1m30s", true, 90000},
+        {"1m0.5s", true, 60500},
+        {"0.0005s", true, 1},
+        {"2147483647ms", true, 0x7FFFFFFF},
+        {"2147483648ms", false, 0},
+        {"1.5", false, 0},
+        {"s", false, 0},
+        {".s", false, 0},
+        {"5ms3", false, 0},
+        {"1h", false, 0},
         {"-1s", false, 0},
+        // Each unit once, largest first.
+        {"1m30s500ms", true, 90500},
+        {"2s250ms", true, 2250},
+        {"2m2m", false, 0},
+        {"1s2s3s4s", false, 0},
+        {"30s1m", false, 0},
+        {"500ms1s", false, 0},
+        {"1s1s", false, 0},
+        {"35791m23.647s", true, 0x7FFFFFFF},
+        {"35791m23.648s", false, 0},
     };
     for (const Case& c : cases) {
         std::uint32_t ms = 0;
@@ -162,15 +122,16 @@ TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {
         {"hold F13 1s", "hold: expected a key: F5 F6"},
         {"hold F8", "hold: expected a duration such as 500ms"},
         {"hold F8 10", "hold: expected a duration"},
-        {"wait 2 s", "wait: expected a duration such as 500ms, 2s, 1.5s or 1m30s, got '2'"},
+        {"wait 2 s", "wait: expected a duration such as 500ms, 2s, 1.5s or 1m30s (each unit once, "
+                     "largest first; at most 35791m23.647s), got '2'"},
         {"wait 2s now", "wait: expected nothing more on the line, got 'now'"},
-        {"wait-until menu \"Partners\" within soon", "wait-until: expected a duration"},
+        {"wait-until menu \"Partners\" within soon", "wait-until ... within: expected a duration"},
         {"wait-until", "wait-until: expected a condition: log, menu"},
         {"expect log", "expect: expected the log text in quotes, got the end of the line"},
         {"expect wanted 6", "expect: expected a wanted level (a whole number from 0 to 5)"},
         {"expect player sleeping", "expect: expected dead or alive, got 'sleeping'"},
         {"expect text \"unclosed", "expected a closing \" for the text"},
-        {"kill partner 0", "kill: expected a partner number (a whole number from 1 to 6)"},
+        {"kill partner 0", "kill: expected a partner number (a whole number from 1 to 9999)"},
         {"delete player", "delete: expected subject, subject-vehicle or partner N"},
         {"model unavailable POLICE9", "model: expected a model name the game knows"},
         {"target subject", "target: expected locked, free-aim or none, got 'subject'"},

@@ -3,6 +3,7 @@
 #include "game/model_names.h"
 #include "game/world.h"
 #include "scenario/key_names.h"
+#include "scenario/output_names.h"
 #include "scenario/words.h"
 
 #include <cctype>
@@ -10,11 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
 // A wait-until without "within" gives up after this long.
 constexpr std::uint32_t default_wait_limit_ms = 30000;
+// Partner numbers go on counting from shift to shift; far more than a run makes.
+constexpr int max_partner_number = 9999;
+// Every picture is a file or two and a converter run: a bound on what one
+// run can write and on how long it takes.
+constexpr std::size_t max_pictures = 100;
+// Scenario files are written by hand; anything larger is not one.
+constexpr std::uintmax_t max_file_bytes = 16u << 20;
 
 EntityRef take_entity(Words& words, bool allow_player, bool allow_vehicle) {
     std::string expected = allow_player ? "player, subject" : "subject";
@@ -31,7 +40,8 @@ EntityRef take_entity(Words& words, bool allow_player, bool allow_vehicle) {
         ref.kind = EntityRef::Kind::subject_vehicle;
     } else if (words.take_choice("partner")) {
         ref.kind = EntityRef::Kind::partner;
-        ref.number = take_number(words, "a partner number", 1, 6);
+        // Counted over the whole run, so every shift's partners can be named.
+        ref.number = take_number(words, "a partner number", 1, max_partner_number);
     } else {
         words.expected(expected);
     }
@@ -144,18 +154,6 @@ Condition take_condition(Words& words) {
     return condition;
 }
 
-bool picture_name_ok(const std::string& name) {
-    if (name.empty() || name.size() > 64) {
-        return false;
-    }
-    for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '-' && c != '_') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // One command line into the scenario.
 void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command) {
     Words words;
@@ -167,7 +165,7 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
     const bool before_start = scenario.commands.empty();
 
     if (head.quoted) {
-        line_error("expected a command, got \"" + op + "\"");
+        line_error("expected a command, got \"" + printable(op) + "\"");
     } else if (op == "start-tick") {
         if (!before_start) {
             line_error("start-tick: must come before the first command that plays the game");
@@ -214,14 +212,18 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
     } else if (op == "wait-until") {
         command.op = Op::wait_until;
         command.ms = default_wait_limit_ms;
+        // An unquoted "within" always starts the time limit: one duration, last.
         std::vector<Token>& all = words.tokens;
-        if (all.size() >= 3 && !all[all.size() - 2].quoted &&
-            all[all.size() - 2].text == "within") {
-            Words limit;
-            limit.command = op;
-            limit.tokens.assign(all.end() - 1, all.end());
-            command.ms = take_duration(limit);
-            all.resize(all.size() - 2);
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            if (!all[i].quoted && all[i].text == "within") {
+                Words limit;
+                limit.command = op + " ... within";
+                limit.tokens.assign(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end());
+                command.ms = take_duration(limit);
+                limit.finish();
+                all.resize(i);
+                break;
+            }
         }
         command.condition = take_condition(words);
     } else if (op == "expect") {
@@ -269,17 +271,22 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
         command.number = take_number(words, "a wanted level", 0, 5);
     } else if (op == "picture") {
         command.op = Op::picture;
-        const Token& name = words.take("a picture name (letters, digits, - and _)");
-        if (!picture_name_ok(name.text)) {
-            --words.next;
-            words.expected("a picture name (letters, digits, - and _)");
+        const Token& name = words.take("a picture name");
+        const std::string problem = output_name_problem(name.text);
+        if (!problem.empty()) {
+            line_error("picture: expected a picture name, got '" + printable(name.text) +
+                       "': " + problem);
+        }
+        if (++scenario.pictures > max_pictures) {
+            line_error("picture: a scenario takes at most " + std::to_string(max_pictures) +
+                       " pictures");
         }
         command.names.push_back(name.text);
     } else {
         line_error(
             "expected a command (hold, press, down, up, wait, wait-until, expect, kill, "
             "revive, delete, model, target, screen, give-wanted, picture, start-tick), got '" +
-            op + "'");
+            printable(op) + "'");
     }
     words.finish();
     scenario.commands.push_back(command);
@@ -292,8 +299,11 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
     scenario = Scenario{};
     scenario.path = path;
     scenario.name = std::filesystem::path(path).stem().string();
+    const std::string where = printable(path, 200);
     const std::size_t errors_before = errors.size();
-    std::istringstream lines(text);
+    // A byte-order mark, as some Windows editors write one, is no command.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream lines(bom ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
@@ -315,22 +325,49 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
                    std::isspace(static_cast<unsigned char>(command.source.back()))) {
                 command.source.pop_back();
             }
+            command.source = printable(command.source, 120);
             parse_line(std::move(tokens), scenario, command);
         } catch (const LineError& error) {
-            errors.push_back(path + ":" + std::to_string(number) + ": " + error.message);
+            errors.push_back(where + ":" + std::to_string(number) + ": " + error.message);
         }
+    }
+    scenario.lines = number;
+    if (errors.size() == errors_before && scenario.commands.empty()) {
+        errors.push_back(where + ": " +
+                         (number == 0 ? "the file is empty" : "the file holds no commands") +
+                         ": a scenario needs at least one command that plays the game");
     }
     return errors.size() == errors_before;
 }
 
 bool parse_scenario_file(const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        errors.push_back(path + ": cannot read the file");
+    scenario = Scenario{};
+    scenario.path = path;
+    const std::string where = printable(path, 200);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
+        errors.push_back(where + ": a folder, not a scenario file");
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse_scenario_text(text.str(), path, scenario, errors);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        errors.push_back(where + ": cannot read the file");
+        return false;
+    }
+    // Read with a bound, so a device or a pipe that never ends is refused too.
+    std::string text(max_file_bytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) {
+        errors.push_back(where + ": cannot read the file");
+        return false;
+    }
+    if (text.size() > max_file_bytes) {
+        errors.push_back(where + ": larger than " + std::to_string(max_file_bytes >> 20) +
+                         " MiB; a scenario file is much smaller");
+        return false;
+    }
+    return parse_scenario_text(text, path, scenario, errors);
 }

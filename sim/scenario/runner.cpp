@@ -3,93 +3,22 @@
 #include "scenario/conditions.h"
 #include "scenario/key_names.h"
 #include "scenario/pictures.h"
+#include "scenario/run_output.h"
 #include "scenario/run_watch.h"
 #include "sim.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <streambuf>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of our own under the system's temporary directory.
-fs::path make_temp_dir() {
-    static unsigned counter = 0;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = fs::temp_directory_path() / ("varnel-sim-" + std::to_string(stamp) +
-                                                          "-" + std::to_string(++counter));
-        std::error_code ec;
-        if (fs::create_directory(dir, ec)) {
-            return dir;
-        }
-    }
-    return {};
-}
-
-// Writes everything to two streams, either of which may be absent: the
-// caller's timeline and timeline.txt.
-class TeeBuffer : public std::streambuf {
-  public:
-    TeeBuffer(std::streambuf* first, std::streambuf* second) : first_(first), second_(second) {}
-
-  protected:
-    int overflow(int c) override {
-        if (c == traits_type::eof()) {
-            return traits_type::not_eof(c);
-        }
-        const auto ch = traits_type::to_char_type(c);
-        for (std::streambuf* out : {first_, second_}) {
-            if (out != nullptr) {
-                out->sputc(ch);
-            }
-        }
-        return c;
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        for (std::streambuf* out : {first_, second_}) {
-            if (out != nullptr) {
-                out->sputn(text, count);
-            }
-        }
-        return count;
-    }
-    int sync() override {
-        for (std::streambuf* out : {first_, second_}) {
-            if (out != nullptr) {
-                out->pubsync();
-            }
-        }
-        return 0;
-    }
-
-  private:
-    std::streambuf* first_;
-    std::streambuf* second_;
-};
-
-// "30s", "1.5s", "250ms".
-std::string format_duration(std::uint32_t ms) {
-    if (ms < 1000) {
-        return std::to_string(ms) + "ms";
-    }
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 != 0) {
-        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-        while (fraction.back() == '0') {
-            fraction.pop_back();
-        }
-        text += "." + fraction;
-    }
-    return text + "s";
-}
-
-// Stops the run: a scenario step that cannot go on.
+// Stops the run: a scenario step that cannot go on, the game-time cap, or
+// a signal to stop.
 struct Stop {
     std::string message;
+    RunEnd end = RunEnd::completed;
 };
 
 struct Run {
@@ -112,7 +41,19 @@ struct Run {
         *watch.timeline << "  " << format_game_time(elapsed()) << "  FAILED " << text << '\n';
     }
 
+    void check_signal() const {
+        if (const char* signal = options.stop_requested ? options.stop_requested() : nullptr) {
+            throw Stop{std::string("stopped by ") + signal, RunEnd::interrupted};
+        }
+    }
+
     void step() {
+        check_signal();
+        if (elapsed() >= options.max_game_ms) {
+            throw Stop{"the run reached its cap of " + format_duration(options.max_game_ms) +
+                           " of game time; --max-game-time raises it",
+                       RunEnd::cap_reached};
+        }
         if (!sim.step()) {
             throw Stop{"the game stopped: " + sim.failure()};
         }
@@ -295,10 +236,13 @@ struct Run {
         for (command = 0; command < scenario.commands.size(); ++command) {
             const Command& line = scenario.commands[command];
             try {
+                check_signal();
                 execute(line);
             } catch (const Stop& stop) {
                 fail(line, stop.message);
                 *watch.timeline << "  the run stops here\n";
+                result.ended = stop.end;
+                result.stopped_at = scenario.path + ":" + std::to_string(line.line);
                 return;
             }
         }
@@ -340,9 +284,9 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         return result;
     }
 
-    std::ofstream trace_file;
+    TraceFile trace_file;
     if (keep_files) {
-        trace_file.open(out_dir / "trace.txt", std::ios::binary);
+        trace_file.open(out_dir / "trace.txt", options.trace_limit_bytes);
     }
 
     {
@@ -367,8 +311,8 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
             watch.log_path = (work_dir / "KORVAN.log").string();
             sim.host->trace.sink = [&](const Trace& trace, const TraceEntry& entry) {
                 watch_native(watch, trace, entry);
-                if (trace_file.is_open()) {
-                    trace_file << format_trace_entry(trace, entry) << '\n';
+                if (trace_file.file.is_open() && !trace_file.cut) {
+                    trace_file.write(format_trace_entry(trace, entry));
                 }
             };
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
@@ -377,6 +321,10 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
             result.frames = sim.frame();
             result.game_ms = run.elapsed();
         }
+    }
+    if (trace_file.cut) {
+        timeline << "  trace.txt was cut at its limit of " << (options.trace_limit_bytes >> 20)
+                 << " MiB\n";
     }
 
     result.passed = result.failures.empty();

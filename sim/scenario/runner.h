@@ -17,14 +17,33 @@ struct RunProgress {
     std::uint64_t frames = 0;
 };
 
+// Game time a scenario may take unless told otherwise: a long shift, with
+// callouts and their ends, and room to spare.
+constexpr std::uint32_t default_max_game_ms = 120 * 60000;
+// trace.txt's size unless told otherwise; the demo's whole shift is far less.
+constexpr std::uint64_t default_trace_limit_bytes = std::uint64_t{256} << 20;
+
 struct RunOptions {
     // The plugin library; empty means the one this build made.
     std::string plugin_path;
     // Where KORVAN.log, trace.txt, timeline.txt and the pictures go. Empty:
     // the run happens in a temporary folder that is removed afterwards.
     std::string out_dir;
+    // The run stops, failed, once this much game time has passed.
+    std::uint32_t max_game_ms = default_max_game_ms;
+    // trace.txt is cut at this size; 0: no trace.txt.
+    std::uint64_t trace_limit_bytes = default_trace_limit_bytes;
     // Called after every frame; may be empty.
     std::function<void(const RunProgress&)> progress;
+    // Asked before every frame: the name of a signal that asks the run to
+    // stop, or null. May be empty.
+    std::function<const char*()> stop_requested;
+};
+
+enum class RunEnd {
+    completed,   // every command ran, or a failure stopped the run
+    cap_reached, // the game-time cap stopped it
+    interrupted, // a signal stopped it
 };
 
 struct RunResult {
@@ -34,6 +53,8 @@ struct RunResult {
     std::vector<std::string> failures;
     std::uint64_t frames = 0;
     std::uint32_t game_ms = 0;
+    RunEnd ended = RunEnd::completed;
+    std::string stopped_at; // "FILE:LINE" of the command the run stopped in
 };
 
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& timeline);

@@ -3,23 +3,80 @@
 #include "scenario/key_names.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace {
-
-// Durations stay well inside the clock's signed 32-bit comparisons.
-constexpr std::uint64_t max_duration_ms = 0x7FFFFFFF;
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string got(const Words& words) {
     return words.done() ? std::string("the end of the line")
-                        : "'" + words.tokens[words.next].text + "'";
+                        : "'" + printable(words.tokens[words.next].text) + "'";
+}
+
+// The length of the UTF-8 sequence at text[i] that a terminal shows as
+// characters: 0 for a stray byte, an overlong or surrogate form, or a C1
+// control (U+0080 to U+009F, which some terminals obey).
+std::size_t utf8_length(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        code = (code << 6) | (byte(k) & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool bad =
+        overlong || code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF;
+    return bad ? 0 : length;
 }
 
 } // namespace
 
 void line_error(const std::string& message) { throw LineError{message}; }
+
+std::string printable(const std::string& text, std::size_t max_chars) {
+    std::string shown;
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (chars == max_chars) {
+            return shown + "... (" + std::to_string(text.size()) + " bytes)";
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += text[i++];
+        } else if (const std::size_t length = c >= 0x80 ? utf8_length(text, i) : 0) {
+            shown.append(text, i, length);
+            i += length;
+        } else {
+            const char* hex = "0123456789ABCDEF";
+            shown += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+            ++i;
+        }
+        ++chars;
+    }
+    return shown;
+}
 
 std::vector<Token> split_line(const std::string& line, std::size_t& end) {
     std::vector<Token> tokens;
@@ -125,13 +182,19 @@ bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t&
     return true;
 }
 
-bool parse_duration(const std::string& text, std::uint32_t& ms) {
+bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long) {
     // Summed in thousandths of a millisecond, so "1.5s" and "0.016s" stay exact.
     std::uint64_t total = 0;
     std::size_t i = 0;
+    // Units seen so far may not come again: each next one is smaller.
+    std::uint64_t smallest_unit = UINT64_MAX;
+    if (too_long != nullptr) {
+        *too_long = false;
+    }
     if (text.empty()) {
         return false;
     }
+    bool over = false;
     while (i < text.size()) {
         std::uint64_t whole = 0;
         std::uint64_t fraction = 0;
@@ -163,10 +226,22 @@ bool parse_duration(const std::string& text, std::uint32_t& ms) {
         } else {
             return false;
         }
-        total += (whole * scale + fraction) * unit * 1000 / scale;
-        if (total > max_duration_ms * 1000) {
+        if (unit >= smallest_unit) {
             return false;
         }
+        smallest_unit = unit;
+        total += (whole * scale + fraction) * unit * 1000 / scale;
+        // Kept going to tell a malformed tail from a long but well-formed time.
+        if (total > std::uint64_t{max_duration_ms} * 1000) {
+            over = true;
+            total = std::uint64_t{max_duration_ms} * 1000 + 1;
+        }
+    }
+    if (over) {
+        if (too_long != nullptr) {
+            *too_long = true;
+        }
+        return false;
     }
     ms = static_cast<std::uint32_t>((total + 500) / 1000);
     return true;
@@ -186,14 +261,21 @@ int take_number(Words& words, const char* what, int low, int high) {
 }
 
 std::uint32_t take_duration(Words& words) {
-    const char* expected = "a duration such as 500ms, 2s, 1.5s or 1m30s";
+    const std::string expected = std::string("a duration such as 500ms, 2s, 1.5s or 1m30s (each "
+                                             "unit once, largest first; at most ") +
+                                 max_duration_text + ")";
     const Token& token = words.take(expected);
     std::uint32_t ms = 0;
-    if (token.quoted || !parse_duration(token.text, ms)) {
-        --words.next;
-        words.expected(expected);
+    bool too_long = false;
+    if (!token.quoted && parse_duration(token.text, ms, &too_long)) {
+        return ms;
     }
-    return ms;
+    --words.next;
+    if (too_long) {
+        line_error(words.command + ": " + printable(token.text) +
+                   " is longer than the longest duration, " + max_duration_text);
+    }
+    words.expected(expected);
 }
 
 int take_key(Words& words) {

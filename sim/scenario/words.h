@@ -39,10 +39,22 @@ struct Words {
     void finish() const;
 };
 
+// Input as a message shows it: control bytes and bytes that are not UTF-8
+// escaped as \xNN, and cut after max_chars characters ("...", then the
+// byte count) so one huge token cannot flood a terminal.
+std::string printable(const std::string& text, std::size_t max_chars = 40);
+
 // Decimal or 0x hexadecimal, at most limit.
 bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t& value);
-// "500ms", "2s", "1.5s", "1m30s" into whole milliseconds.
-bool parse_duration(const std::string& text, std::uint32_t& ms);
+
+// The longest duration: the clock's signed 32-bit comparisons stay sound.
+constexpr std::uint32_t max_duration_ms = 0x7FFFFFFF;
+constexpr const char* max_duration_text = "35791m23.647s";
+// "500ms", "2s", "1.5s", "1m30s" into whole milliseconds. Each unit at most
+// once, largest first: m, then s, then ms ("1m30s500ms"; not "2m2m" or
+// "30s1m"). too_long, when given, tells a well-formed duration beyond
+// max_duration_ms from a malformed one.
+bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long = nullptr);
 
 int take_number(Words& words, const char* what, int low, int high);
 std::uint32_t take_duration(Words& words);

@@ -1,0 +1,97 @@
+// Helpers of the scenario tests: parsing a text, running one, and running
+// the varnel-sim command on files written for the test.
+#pragma once
+
+#include "scenario/parser.h"
+#include "scenario/runner.h"
+#include "scenario/words.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+inline Scenario parse_ok(const std::string& text) {
+    Scenario scenario;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(parse_scenario_text(text, "ok.scn", scenario, errors));
+    for (const std::string& error : errors) {
+        ADD_FAILURE() << error;
+    }
+    return scenario;
+}
+
+inline std::vector<std::string> parse_errors(const std::string& text) {
+    Scenario scenario;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_scenario_text(text, "dir/bad.scn", scenario, errors));
+    return errors;
+}
+
+inline RunResult run_text(const std::string& text, std::string& timeline) {
+    std::ostringstream out;
+    const RunResult result = run_scenario(parse_ok(text), RunOptions{}, out);
+    timeline = out.str();
+    return result;
+}
+
+// Runs the varnel-sim command; returns its exit status, output in output.
+inline int run_command(const std::string& arguments, std::string& output) {
+    // One capture file per test process: ctest runs these tests side by side.
+    const fs::path capture =
+        fs::temp_directory_path() / ("varnel-sim-test-output-" + std::to_string(getpid()) + ".txt");
+    const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
+                                " >" + capture.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream file(capture);
+    std::ostringstream text;
+    text << file.rdbuf();
+    output = text.str();
+    fs::remove(capture);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline fs::path write_file(const std::string& name, const std::string& text) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("varnel-scenario-test-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+}
+
+// A word for the shell that runs varnel-sim: whatever the name holds.
+inline std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+inline std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every path under dir, relative to it.
+inline std::vector<std::string> tree(const fs::path& dir) {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        paths.push_back(fs::relative(it->path(), dir).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
