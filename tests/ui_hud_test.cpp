@@ -108,14 +108,18 @@ TEST(StatusLines, AvailabilityTextAndColourAgreeFromTheFrameItChanges) {
 }
 
 TEST(StatusLines, WantedLevelOnDutyIsClearedWithinAFrame) {
-    auto sim = start_ui(hud_setup(true, {}));
-    ASSERT_TRUE(sim->run_frames(2)) << sim->failure();
-    sim->world().player.wanted_level = 2;
-    ASSERT_TRUE(sim->run_frames(1)) << sim->failure();
-    EXPECT_EQ(sim->world().player.wanted_level, 0);
-    const auto calls = call_texts(*sim, 3, ui_hud_script);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "clear_player_wanted_level(" + slot_int(0) + ")");
+    // Any level that is not 0, the smallest (1) included.
+    for (const int level : {2, 1, 5}) {
+        SCOPED_TRACE(level);
+        auto sim = start_ui(hud_setup(true, {}));
+        ASSERT_TRUE(sim->run_frames(2)) << sim->failure();
+        sim->world().player.wanted_level = level;
+        ASSERT_TRUE(sim->run_frames(1)) << sim->failure();
+        EXPECT_EQ(sim->world().player.wanted_level, 0);
+        const auto calls = call_texts(*sim, 3, ui_hud_script);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "clear_player_wanted_level(" + slot_int(0) + ")");
+    }
 }
 
 // The real plugin starts off duty: no status lines, and a wanted level is the game's business.
@@ -223,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClockCase{"Plain", 100000, 3500, 219},
                     ClockCase{"DeadlinePastTheWrap", 0xFFFFFFFFu - 100u, 3500, 219},
                     ClockCase{"PostedAtTickZero", 0u - 32u, 3500, 219},
+                    // Posted 3500 ms before the wrap: the deadline is tick 0 itself.
+                    ClockCase{"DeadlineOnTickZero", 0u - 3500u - 32u, 3500, 219},
                     ClockCase{"ZeroMsAtTickZero", 0u - 32u, 0, 0},
                     ClockCase{"PostedAHalfRangeBeforeTheWrap", 0x80000000u - 1000u, 3500, 219}),
     [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
