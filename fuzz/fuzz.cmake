@@ -8,3 +8,6 @@ target_link_libraries(varnel-fuzz PRIVATE varnel_chaos)
 target_compile_options(varnel-fuzz PRIVATE -fsanitize=fuzzer)
 target_link_options(varnel-fuzz PRIVATE -fsanitize=fuzzer)
 add_dependencies(varnel-fuzz varnel_plugin)
+
+# The scenario language has its own target beside the session fuzzer.
+include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_scenario.cmake)
