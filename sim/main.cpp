@@ -133,9 +133,8 @@ struct ProgressLine {
         last = now;
         const Scenario& scenario = *progress.scenario;
         std::fprintf(stderr, "... %s: line %d of %d, game time %s, frame %llu\n",
-                     printable(scenario.path, 200).c_str(),
-                     scenario.commands[progress.command].line, scenario.lines,
-                     format_game_time(progress.game_ms).c_str(),
+                     scenario.path.c_str(), scenario.commands[progress.command].line,
+                     scenario.lines, format_game_time(progress.game_ms).c_str(),
                      static_cast<unsigned long long>(progress.frames));
     }
 };
@@ -239,7 +238,7 @@ void check_out_folders(const Settings& settings, const std::vector<Scenario>& sc
     // Folder names compare without case: on Windows, Demo and demo are one.
     std::set<std::string> names;
     for (const Scenario& scenario : scenarios) {
-        const std::string where = printable(scenario.path, 200);
+        const std::string& where = scenario.path;
         const std::string problem = output_name_problem(scenario.name);
         if (!problem.empty()) {
             errors.push_back(where + ": the file's name, '" + printable(scenario.name) +
@@ -310,18 +309,18 @@ int main(int argc, char** argv) {
             for (const std::string& failure : result.failures) {
                 std::printf("FAILED %s\n", failure.c_str());
             }
-            std::printf("%s: %s (%d expectations held)\n", printable(scenario.path, 200).c_str(),
+            std::printf("%s: %s (%d expectations held)\n", scenario.path.c_str(),
                         result.passed ? "passed" : "FAILED", result.expectations_held);
         }
         std::error_code ec;
         if (!options.out_dir.empty() && fs::is_directory(options.out_dir, ec)) {
-            std::printf("files of %s: %s\n", scenario.name.c_str(), options.out_dir.c_str());
+            std::printf("files of %s: %s\n", scenario.name.c_str(),
+                        printable(options.out_dir, std::string::npos).c_str());
         }
         if (result.ended == RunEnd::interrupted) {
             std::fflush(stdout);
             std::fprintf(stderr, "varnel-sim: %s in %s, at game time %s\n", stop_signal_name(),
-                         printable(result.stopped_at, 200).c_str(),
-                         format_game_time(result.game_ms).c_str());
+                         result.stopped_at.c_str(), format_game_time(result.game_ms).c_str());
             return stop_signal_exit_status();
         }
     }

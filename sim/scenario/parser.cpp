@@ -297,9 +297,10 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
 bool parse_scenario_text(const std::string& text, const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
     scenario = Scenario{};
-    scenario.path = path;
+    // Shown in every message and on the timeline: escaped, as the file's text is.
+    scenario.path = printable(path, std::string::npos);
     scenario.name = std::filesystem::path(path).stem().string();
-    const std::string where = printable(path, 200);
+    const std::string& where = scenario.path;
     const std::size_t errors_before = errors.size();
     // A byte-order mark, as some Windows editors write one, is no command.
     const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
@@ -343,8 +344,7 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
 bool parse_scenario_file(const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
     scenario = Scenario{};
-    scenario.path = path;
-    const std::string where = printable(path, 200);
+    const std::string where = printable(path, std::string::npos);
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (std::filesystem::is_directory(status)) {

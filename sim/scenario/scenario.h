@@ -74,10 +74,10 @@ struct Command {
 };
 
 struct Scenario {
-    std::string path;
-    std::string name; // the file's stem: names its output folder
-    int lines = 0;    // lines in the file, for progress
-    std::size_t pictures = 0;
+    std::string path;         // as messages show it: control bytes escaped
+    std::string name;         // the file's stem: names its output folder
+    int lines = 0;            // lines in the file, for progress
+    std::size_t pictures = 0; // picture commands read so far
     std::uint32_t start_tick = 100000;
     int screen_w = 1920;
     int screen_h = 1080;
