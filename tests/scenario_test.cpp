@@ -204,6 +204,28 @@ TEST(ScenarioRun, TheTimelineTellsMenusOpenedMovedAndClosed) {
     }
 }
 
+TEST(ScenarioRun, OnDutyAnyWantedLevelIsGoneAFrameLater) {
+    std::string timeline;
+    const RunResult result = run_text("hold F8 200ms\n"
+                                      "wait-until menu \"Select Officer\" within 5s\n"
+                                      "press BACK\n"
+                                      "wait-until menu \"Partners\" within 2s\n"
+                                      "press BACK\n"
+                                      "wait-until menu \"Select Vehicle\" within 2s\n"
+                                      "press BACK\n"
+                                      "wait 2.5s\n"
+                                      "give-wanted 1\n"
+                                      "expect wanted 1\n"
+                                      "wait 16ms\n"
+                                      "expect wanted 0\n"
+                                      "give-wanted 5\n"
+                                      "wait 16ms\n"
+                                      "expect wanted 0\n",
+                                      timeline);
+    EXPECT_TRUE(result.passed) << timeline;
+    EXPECT_EQ(result.expectations_held, 3);
+}
+
 TEST(VarnelSim, ExitsNonZeroWithTheFileAndLineOfAMalformedLine) {
     const fs::path file = write_file("malformed.scn", "wait 1s\nhold F8 forever\n");
     std::string output;
