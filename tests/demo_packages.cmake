@@ -1,0 +1,22 @@
+cmake_minimum_required(VERSION 3.25)
+# tools/demo installs only what the demo needs: the Linux build's packages,
+# no Wine, MinGW or clang.   ROOT  the source folder
+execute_process(COMMAND ${ROOT}/tools/install-deps --demo --print
+                RESULT_VARIABLE status OUTPUT_VARIABLE packages)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "install-deps --demo --print ended with ${status}")
+endif()
+string(REPLACE "\n" ";" package_list "${packages}")
+foreach(needed cmake ninja-build g++ libgtest-dev libbenchmark-dev librsvg2-bin)
+    list(FIND package_list ${needed} found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "the demo's packages lack ${needed}:\n${packages}")
+    endif()
+endforeach()
+if(packages MATCHES "wine|mingw|clang")
+    message(FATAL_ERROR "the demo's packages hold more than the demo needs:\n${packages}")
+endif()
+file(READ ${ROOT}/tools/demo demo)
+if(NOT demo MATCHES "install-deps\" --demo\n")
+    message(FATAL_ERROR "tools/demo does not ask install-deps for the demo's packages only")
+endif()
