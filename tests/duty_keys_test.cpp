@@ -41,13 +41,13 @@ class DutyKey : public testing::TestWithParam<OnDutyKey> {};
 TEST_P(DutyKey, WritesItsCodeActsAndPausesOneSecond) {
     const OnDutyKey& c = GetParam();
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     const std::string before = sim.log();
     std::size_t from = trace_size(sim);
 
     ASSERT_TRUE(sim.hold_key(c.key, 1));
     EXPECT_EQ(sim.log(), before + c.log_text);
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from)), c.actions);
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)), c.actions);
 
     // Held on: the pause ends with the first frame 1000 ms or more on, where
     // the pass goes on to its end; the key is read again in the next pass, a
@@ -97,11 +97,11 @@ TEST(DutyKeys, OffDutyOnlyF8Acts) {
     for (int key : {vk_lshift, vk_f9, vk_f5, vk_f6, vk_f7}) {
         ASSERT_TRUE(sim.hold_key(key, 1));
     }
-    EXPECT_TRUE(game_calls(sim, keybind, from).empty());
+    EXPECT_TRUE(game_calls(sim, script_keybind, from).empty());
     // E asks about aiming (the key comes first in its test), then stops at
     // the duty check.
     ASSERT_TRUE(sim.hold_key(vk_e, 1));
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from)),
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)),
               (std::vector<std::string>{"player_id()", "is_player_targetting_anything(0)",
                                         "player_id()", "is_player_free_aiming(0)"}));
     EXPECT_EQ(sim.log(), log_header);
@@ -113,7 +113,7 @@ TEST(DutyKeys, OffDutyOnlyF8Acts) {
 
 TEST(DutyKeys, LeftShiftDelaysTheRestOfThePass) {
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     const std::string before = sim.log();
     // Both held for a frame: F5 is sampled only after Shift's pause.
     sim.set_key(vk_lshift, true);
@@ -137,7 +137,7 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
     Sim sim;
     const int locked = add_bystander(sim);
     const int aimed = add_bystander(sim);
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     sim.world().player.locked_on_target = locked;
     sim.world().player.free_aim_target = aimed;
     const std::string before = sim.log();
@@ -150,7 +150,7 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
     const std::string a = std::to_string(aimed);
     const std::string officer = std::to_string(sim.world().player.ped);
     EXPECT_EQ(
-        texts_of(game_calls(sim, keybind, from)),
+        texts_of(game_calls(sim, script_keybind, from)),
         (std::vector<std::string>{
             "player_id()", "is_player_targetting_anything(0)", "player_id()",
             "get_player_target_entity(0, &0->" + l + ")", "does_entity_exist(" + l + ")",
@@ -164,7 +164,7 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
 
 TEST(DutyKeys, ENoTargetWritesNothing) {
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     const std::string before = sim.log();
     const std::size_t from = trace_size(sim);
     ASSERT_TRUE(sim.hold_key(vk_e, 1));
@@ -176,7 +176,7 @@ TEST(DutyKeys, ENoTargetWritesNothing) {
 TEST(DutyKeys, ETargetThatNoLongerExistsIsLoggedButGetsNoTask) {
     Sim sim;
     const int target = add_bystander(sim);
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     sim.world().player.locked_on_target = target;
     delete_entity(sim.world(), target);
     const std::string before = sim.log();
@@ -196,12 +196,12 @@ class DutyKeysFireTwice : public testing::TestWithParam<SecondFire> {};
 TEST_P(DutyKeysFireTwice, SlotNamesTheNewestIncident) {
     const SecondFire& c = GetParam();
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     ASSERT_TRUE(tap_command(sim, vk_f5));
     sim.world().incidents.at(1).valid = c.first_still_valid;
     const std::size_t from = trace_size(sim);
     ASSERT_TRUE(tap_command(sim, vk_f5));
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from)), c.second);
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)), c.second);
     EXPECT_FALSE(sim.world().incidents.at(1).valid);
     EXPECT_TRUE(sim.world().incidents.at(2).valid);
     EXPECT_EQ(sim.world().incidents.at(2).service, 3);
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DutyKeys, ServiceRequestsPostTheirNotification) {
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     const struct {
         int key;
         const char* text;
@@ -239,22 +239,22 @@ TEST(DutyKeys, ServiceRequestsPostTheirNotification) {
 
 TEST(DutyKeys, F7AgainExtendsTheFakeWantedLevel) {
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     ASSERT_TRUE(sim.hold_key(vk_f7, 1));
     const std::uint32_t first = sim.now();
     ASSERT_TRUE(sim.run_ms(5000));
     const std::size_t from = trace_size(sim);
     ASSERT_TRUE(sim.hold_key(vk_f7, 1));
     const std::uint32_t second = sim.now();
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from))[0], "is_incident_valid(1)");
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from))[1], "delete_incident(1)");
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from))[0], "is_incident_valid(1)");
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from))[1], "delete_incident(1)");
 
     // Still level 3 past the first press's 20 s; back to 0 after the second's.
     ASSERT_TRUE(sim.run_ms(first + 20000 + 100 - sim.now()));
     EXPECT_EQ(sim.world().police.fake_wanted_level, 3);
     ASSERT_TRUE(sim.run_ms(second + 20000 + 100 - sim.now()));
     EXPECT_EQ(sim.world().police.fake_wanted_level, 0);
-    EXPECT_EQ(count_calls(sim, "set_fake_wanted_level", duty_watch), 1u);
+    EXPECT_EQ(count_calls(sim, "set_fake_wanted_level", script_duty_watch), 1u);
 }
 
 struct FakeWantedEnd {
@@ -272,14 +272,14 @@ TEST_P(DutyKeysFakeWantedEnd, OnTheFirstFrameAfterTheDeadlineNotOnIt) {
     SimOptions options;
     options.start_tick = c.press_tick - 16 * 1200;
     Sim sim(options);
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     ASSERT_LT(sim.now() - options.start_tick, 16u * 1199);
     while (sim.now() + 16 != c.press_tick) {
         ASSERT_TRUE(sim.step());
     }
     ASSERT_TRUE(sim.hold_key(vk_f7, 1));
     ASSERT_EQ(sim.now(), c.press_tick);
-    ASSERT_EQ(count_calls(sim, "set_fake_wanted_level", keybind), 1u);
+    ASSERT_EQ(count_calls(sim, "set_fake_wanted_level", script_keybind), 1u);
 
     const std::uint32_t deadline = c.press_tick + 20000;
     while (sim.now() != deadline) {
@@ -288,13 +288,13 @@ TEST_P(DutyKeysFakeWantedEnd, OnTheFirstFrameAfterTheDeadlineNotOnIt) {
     EXPECT_EQ(sim.world().police.fake_wanted_level, 3) << "not on the deadline";
     ASSERT_TRUE(sim.step());
     EXPECT_EQ(sim.world().police.fake_wanted_level, 0) << "on the frame after it";
-    const auto ends = game_calls(sim, duty_watch);
+    const auto ends = game_calls(sim, script_duty_watch);
     ASSERT_FALSE(ends.empty());
     EXPECT_EQ(ends.back().text, "set_fake_wanted_level(0)");
     EXPECT_EQ(ends.back().entry->tick, deadline + 16);
     // Once over, nothing more is pending.
     ASSERT_TRUE(sim.run_ms(500));
-    EXPECT_EQ(count_calls(sim, "set_fake_wanted_level", duty_watch), 1u);
+    EXPECT_EQ(count_calls(sim, "set_fake_wanted_level", script_duty_watch), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,7 +19,7 @@ void start_shift(Sim& sim) {
 
 // The keybind script's calls from the default clothing to the model release.
 std::vector<Call> outfit_calls(const Sim& sim) {
-    const auto calls = game_calls(sim, keybind);
+    const auto calls = game_calls(sim, script_keybind);
     std::vector<Call> outfit;
     bool inside = false;
     for (const Call& call : calls) {
@@ -83,7 +83,7 @@ TEST(Outfit, OneFrameBeforeTheSearchAndOneHundredMsAfterEvenWhenNothingChanges) 
         rule.drawable_limit[c] = 0;
     }
     start_shift(sim);
-    const auto calls = game_calls(sim, keybind);
+    const auto calls = game_calls(sim, script_keybind);
     const TraceEntry* clothes = nullptr;
     std::vector<std::uint32_t> search_ticks;
     const TraceEntry* release = nullptr;
@@ -113,7 +113,7 @@ TEST(Outfit, ModelLoadingPollsOncePerFrame) {
     start_shift(sim);
     std::vector<std::pair<std::uint32_t, bool>> polls;
     const TraceEntry* model_change = nullptr;
-    for (const Call& call : game_calls(sim, keybind)) {
+    for (const Call& call : game_calls(sim, script_keybind)) {
         if (call.text.rfind("has_model_loaded", 0) == 0) {
             polls.emplace_back(call.entry->tick, call.entry->result[0] != 0);
         } else if (call.text.rfind("set_player_model", 0) == 0) {
@@ -134,7 +134,7 @@ TEST(Outfit, UnavailableDefaultModelLeavesThePlayerAsTheyAre) {
     find_model(sim.world(), "s_m_y_cop_01")->valid = false;
     start_shift(sim);
     const std::string cop = std::to_string(hash_of("S_M_Y_Cop_01"));
-    const auto texts = texts_of(game_calls(sim, keybind));
+    const auto texts = texts_of(game_calls(sim, script_keybind));
     const std::vector<std::string> expected_tail = {
         "get_hash_key(\"S_M_Y_Cop_01\")", "is_model_in_cdimage(" + cop + ")",
         "is_model_valid(" + cop + ")", "do_screen_fade_in(1500)"};

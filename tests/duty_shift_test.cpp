@@ -125,7 +125,7 @@ TEST(DutyShift, AWholeShiftFromF8ToDeath) {
     EXPECT_EQ(world.screen.current.spotlights.size(), 1u) << "the spotlight stays on";
     const TraceEntry* model = last_call(sim, "set_player_model");
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->script, duty_watch);
+    EXPECT_EQ(model->script, script_duty_watch);
 
     EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\n"
                                       "KEYBIND: KP0040\r\n"

@@ -106,7 +106,7 @@ TEST(DutyStart, NoPartnersNoVehicleRunsStepsOneToTwentyInOrder) {
     const std::string officer = std::to_string(first_ped + 1);
     append(expected, weapons_for(officer, true));
     append(expected, {"player_ped_id()", "freeze_entity_position(" + officer + ", false)"});
-    const auto calls = game_calls(sim, keybind);
+    const auto calls = game_calls(sim, script_keybind);
     EXPECT_EQ(texts_of(calls), expected);
     EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\n");
 
@@ -145,7 +145,7 @@ TEST(DutyStart, OnDutyBeforeTheFirstMenuShows) {
     // and the duty watch has already renewed the radar blips.
     EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
     EXPECT_TRUE(drawn_now(sim, "Unavailable"));
-    EXPECT_GT(count_calls(sim, "set_police_radar_blips", duty_watch), 0u);
+    EXPECT_GT(count_calls(sim, "set_police_radar_blips", script_duty_watch), 0u);
     // Only the duty start's model and position changes came before the menu.
     EXPECT_EQ(count_calls(sim, "create_ped"), 0u);
     EXPECT_TRUE(sim.world().entities.at(sim.world().player.ped).frozen);
@@ -172,7 +172,7 @@ TEST(DutyStart, TwoPartnersAndAPatrolCar) {
     const std::string s1 = std::to_string(p1);
     const std::string sc = std::to_string(car);
 
-    const auto calls = game_calls(sim, keybind, menus_start);
+    const auto calls = game_calls(sim, script_keybind, menus_start);
     ASSERT_GT(calls.size(), 4u);
     // The partners stand where the game says the offsets lie.
     auto spawn_point = [&](int k) {
@@ -267,7 +267,7 @@ TEST(DutyStart, BackInThePartnersMenuConfirmsNone) {
     answer(sim, "Partners", 0, vk_back);
     ASSERT_TRUE(run_until_drawn(sim, "Select Vehicle"));
     // Back confirms like select: the sound plays and "None" is taken.
-    EXPECT_EQ(count_calls(sim, "play_sound_frontend", keybind, from), 1u);
+    EXPECT_EQ(count_calls(sim, "play_sound_frontend", script_keybind, from), 1u);
     EXPECT_EQ(count_calls(sim, "create_ped"), 0u);
     for (const FrameDrawing& frame : sim.world().screen.history) {
         for (const TextCommand& text : frame.texts) {
@@ -303,7 +303,7 @@ TEST(DutyStart, SixPartnersOnlyFourSeated) {
         EXPECT_EQ(partner.vehicle, k < 4 ? car : 0) << k;
     }
     // Only slots 0 to 3 are looked at for seating.
-    EXPECT_EQ(count_calls(sim, "does_entity_exist", keybind), 4u + 1u);
+    EXPECT_EQ(count_calls(sim, "does_entity_exist", script_keybind), 4u + 1u);
 }
 
 TEST(DutyStart, BackInTheVehicleMenuStillArmsAndUnfreezes) {
@@ -336,8 +336,8 @@ TEST_P(DutyStartUnavailableVehicle, KeepsTheMenuOpenWithoutARequest) {
     answer(sim, "Partners", 0, vk_space);
     const std::size_t from = trace_size(sim);
     answer(sim, "Select Vehicle", 0, vk_space);
-    EXPECT_EQ(texts_of(game_calls(sim, keybind, from)), c.checks);
-    EXPECT_EQ(count_calls(sim, "play_sound_frontend", keybind, from), 1u);
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)), c.checks);
+    EXPECT_EQ(count_calls(sim, "play_sound_frontend", script_keybind, from), 1u);
     EXPECT_TRUE(run_until_drawn(sim, "Select Vehicle", 200)) << "menu stays open";
     // Another row still works.
     answer(sim, "Select Vehicle", 1, vk_space);
@@ -386,8 +386,8 @@ TEST(DutyStart, OfficerMenuPutsEachChoiceOnAndStaysOpen) {
     answer(sim, "Select Officer", 0, vk_space); // again, same row
     answer(sim, "Select Officer", 0, vk_back);
     const std::string female = std::to_string(hash_of("s_f_y_cop_01"));
-    EXPECT_EQ(count_calls(sim, "set_player_model", keybind, from), 2u);
-    EXPECT_EQ(count_calls(sim, "set_ped_default_component_variation", keybind, from), 2u);
+    EXPECT_EQ(count_calls(sim, "set_player_model", script_keybind, from), 2u);
+    EXPECT_EQ(count_calls(sim, "set_ped_default_component_variation", script_keybind, from), 2u);
     EXPECT_EQ(sim.world().entities.at(sim.world().player.ped).model, joaat("s_f_y_cop_01"));
     ASSERT_TRUE(run_until_drawn(sim, "Partners"));
 }

@@ -2,6 +2,7 @@
 // between frames) and read back what crossed the host interface.
 #pragma once
 
+#include "driving.h"
 #include "sim.h"
 
 #include <cinttypes>
@@ -12,26 +13,6 @@
 #include <vector>
 
 namespace duty_test {
-
-// Script indexes, in registration order.
-constexpr int duty_watch = 1;
-constexpr int status_hud = 2;
-constexpr int keybind = 3;
-
-constexpr int vk_back = 0x08;
-constexpr int vk_space = 0x20;
-constexpr int vk_e = 0x45;
-constexpr int vk_numpad2 = 0x62;
-constexpr int vk_numpad8 = 0x68;
-constexpr int vk_f5 = 0x74;
-constexpr int vk_f6 = 0x75;
-constexpr int vk_f7 = 0x76;
-constexpr int vk_f8 = 0x77;
-constexpr int vk_f9 = 0x78;
-constexpr int vk_lshift = 0xA0;
-
-const std::string log_header =
-    "#Varnel Log\r\n#For help please visit https://varnel.example.org/help \r\n\r\n";
 
 // The model or weapon hash as the plugin passes it: the game's name hash.
 inline int hash_of(const char* name) { return static_cast<int>(joaat(name)); }
@@ -72,25 +53,20 @@ inline std::string describe(const Sim& sim, const TraceEntry& entry) {
             text += ", ";
         }
         const std::uint64_t slot = entry.args[n];
-        const auto low = static_cast<std::uint32_t>(slot);
         char buffer[64];
         switch (entry.native->args[n]) {
         case 'b':
-            text += low != 0 ? "true" : "false";
+            text += decode_int(slot) != 0 ? "true" : "false";
             continue;
-        case 'f': {
-            float value;
-            std::memcpy(&value, &low, sizeof value);
-            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+        case 'f':
+            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(decode_float(slot)));
             break;
-        }
         case 's':
-            text += '"' + trace_text_at(sim.host->trace, slot) + '"';
+            text += '"' + decode_text(sim.host->trace, slot) + '"';
             continue;
         case 'p':
-            std::snprintf(buffer, sizeof buffer, "&%" PRId32 "->%" PRId32,
-                          static_cast<std::int32_t>(low),
-                          static_cast<std::int32_t>(static_cast<std::uint32_t>(slot >> 32)));
+            std::snprintf(buffer, sizeof buffer, "&%" PRId32 "->%" PRId32, decode_before(slot),
+                          decode_after(slot));
             break;
         case 'v':
             std::snprintf(buffer, sizeof buffer, "&(%g,%g,%g)",
@@ -99,7 +75,7 @@ inline std::string describe(const Sim& sim, const TraceEntry& entry) {
                           static_cast<double>(entry.written_vector[2]));
             break;
         default:
-            std::snprintf(buffer, sizeof buffer, "%" PRId32, static_cast<std::int32_t>(low));
+            std::snprintf(buffer, sizeof buffer, "%" PRId32, decode_int(slot));
         }
         text += buffer;
     }
@@ -144,77 +120,14 @@ inline std::size_t count_calls(const Sim& sim, const char* name, int script = -1
     return count;
 }
 
-inline bool drawn_now(const Sim& sim, const std::string& text) {
-    for (const TextCommand& command : sim.host->world.screen.current.texts) {
-        if (command.text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Runs frames until the text is drawn in a frame; false after limit_ms.
-inline bool run_until_drawn(Sim& sim, const std::string& text, std::uint32_t limit_ms = 10000) {
-    const std::uint32_t start = sim.now();
-    while (sim.now() - start < limit_ms) {
-        if (!sim.step()) {
-            return false;
-        }
-        if (drawn_now(sim, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Runs frames until the trace holds a call of the named native made at or
 // after trace entry `from`; false after limit_ms.
 inline bool run_until_called(Sim& sim, const char* name, std::size_t from,
                              std::uint32_t limit_ms = 10000) {
-    const std::uint32_t start = sim.now();
-    while (count_calls(sim, name, -1, from) == 0) {
-        if (sim.now() - start >= limit_ms || !sim.step()) {
-            return false;
-        }
-    }
-    return true;
+    return run_until(sim, [&] { return count_calls(sim, name, -1, from) > 0; }, limit_ms);
 }
-
-// A menu key held for one 150 ms input window, so the menu samples it once,
-// then left alone long enough for any reaction to finish and the menu to
-// settle into its windows again.
-inline bool press_menu_key(Sim& sim, int vk, std::uint32_t settle_ms = 300) {
-    return sim.hold_key(vk, 150) && sim.run_ms(settle_ms);
-}
-
-// A command key held for one frame; the keybind script reads keys every
-// frame while idle. Then the 1000 ms command pause runs out.
-inline bool tap_command(Sim& sim, int vk) { return sim.hold_key(vk, 1) && sim.run_ms(1100); }
 
 inline std::size_t trace_size(const Sim& sim) { return sim.host->trace.entries.size(); }
-
-// Waits for the menu with this title, moves the highlight down `downs` rows
-// and answers with key. False if the menu never showed or the run failed.
-inline bool answer_menu(Sim& sim, const char* title, int downs, int key) {
-    if (!run_until_drawn(sim, title)) {
-        return false;
-    }
-    for (int i = 0; i < downs; ++i) {
-        if (!press_menu_key(sim, vk_numpad2)) {
-            return false;
-        }
-    }
-    return press_menu_key(sim, key);
-}
-
-// A whole duty start taking every default: F8, back in the officer menu,
-// "None", back in the vehicle menu; returns once the player is free and
-// the command pause is over.
-inline bool enter_shift(Sim& sim) {
-    return sim.hold_key(vk_f8, 1) && answer_menu(sim, "Select Officer", 0, vk_back) &&
-           answer_menu(sim, "Partners", 0, vk_space) &&
-           answer_menu(sim, "Select Vehicle", 0, vk_back) && sim.run_ms(2200);
-}
 
 // The runtime library's generator as the game's players know it: state
 // starts at 1, state = state * 214013 + 2531011, value = bits 16..30.

@@ -97,7 +97,7 @@ TEST(DutyWatch, DeathReleasesPartnersZeroToThreeAndPutsOnTheDefaultCharacter) {
         "set_model_as_no_longer_needed(" + zero + ")",
     };
     // Then, frame after frame while dead, nothing but the wait for life.
-    const auto calls = texts_of(game_calls(sim, duty_watch, from));
+    const auto calls = texts_of(game_calls(sim, script_duty_watch, from));
     ASSERT_GT(calls.size(), expected.size() + 4);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
     for (std::size_t i = expected.size(); i < calls.size(); i += 2) {
@@ -117,7 +117,7 @@ TEST(DutyWatch, DeathReleasesPartnersZeroToThreeAndPutsOnTheDefaultCharacter) {
 
 TEST(DutyWatch, OnDutyEndsOnlyAfterRevivalAvailableAndSpotlightKept) {
     Sim sim;
-    ASSERT_TRUE(enter_shift(sim)) << sim.failure();
+    ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     ASSERT_TRUE(tap_command(sim, vk_f8)); // available
     ASSERT_TRUE(tap_command(sim, vk_f9)); // spotlight on
     ASSERT_TRUE(sim.step());
@@ -136,7 +136,7 @@ TEST(DutyWatch, OnDutyEndsOnlyAfterRevivalAvailableAndSpotlightKept) {
     // the shift has ended and the spotlight is back.
     EXPECT_FALSE(drawn_now(sim, "Varnel 0.11a"));
     EXPECT_TRUE(frame_has_spotlight(sim.world().screen.current));
-    const auto calls = game_calls(sim, duty_watch);
+    const auto calls = game_calls(sim, script_duty_watch);
     bool found = false;
     for (const Call& call : calls) {
         if (call.entry->frame == sim.frame() && call.text.rfind("draw_spot_light", 0) == 0) {
@@ -172,7 +172,7 @@ TEST(DutyWatch, OffDutyDeathSwitchesTheModelToo) {
     EXPECT_EQ(player.model, joaat("player_zero"));
     EXPECT_TRUE(player.default_components);
     // No partner was ever created: the four empty slots are only looked at.
-    const auto texts = texts_of(game_calls(sim, duty_watch, from));
+    const auto texts = texts_of(game_calls(sim, script_duty_watch, from));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "does_entity_exist(0)"), 4);
     EXPECT_EQ(count_calls(sim, "set_ped_as_no_longer_needed"), 0u);
     EXPECT_EQ(sim.log(), log_header);
@@ -189,7 +189,7 @@ TEST(DutyWatch, DefaultCharacterLoadsWithoutLimitFrameByFrame) {
     kill_player(sim.world());
     run_until_reset(sim, from);
     std::vector<bool> polls;
-    for (const Call& call : game_calls(sim, duty_watch, from)) {
+    for (const Call& call : game_calls(sim, script_duty_watch, from)) {
         if (call.text.rfind("has_model_loaded", 0) == 0) {
             polls.push_back(call.entry->result[0] != 0);
         }
@@ -247,7 +247,7 @@ TEST(DutyWatch, LaterSmallerShiftReseatsSurvivingOlderPartners) {
     ASSERT_EQ(all.size(), 4u);
     const int new_partner = all[3];
     int car = 0;
-    for (const Call& call : game_calls(sim, keybind, from)) {
+    for (const Call& call : game_calls(sim, script_keybind, from)) {
         if (call.text.rfind("create_vehicle", 0) == 0) {
             car = static_cast<int>(call.entry->result[0]);
         }
@@ -255,7 +255,7 @@ TEST(DutyWatch, LaterSmallerShiftReseatsSurvivingOlderPartners) {
     ASSERT_NE(car, 0);
     const std::string c = std::to_string(car);
     std::vector<std::string> seating;
-    for (const Call& call : game_calls(sim, keybind, from)) {
+    for (const Call& call : game_calls(sim, script_keybind, from)) {
         if (call.text.rfind("set_ped_into_vehicle", 0) == 0) {
             seating.push_back(call.text);
         }

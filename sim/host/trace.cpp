@@ -33,6 +33,25 @@ void trace_add(Trace& trace, const TraceEntry& entry) {
     }
 }
 
+std::int32_t decode_int(std::uint64_t slot) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(slot));
+}
+
+float decode_float(std::uint64_t slot) {
+    const auto bits = static_cast<std::uint32_t>(slot);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::int32_t decode_before(std::uint64_t slot) { return decode_int(slot); }
+
+std::int32_t decode_after(std::uint64_t slot) { return decode_int(slot >> 32); }
+
+const std::string& decode_text(const Trace& trace, std::uint64_t slot) {
+    return trace_text_at(trace, slot);
+}
+
 namespace {
 
 std::string hex32(std::uint32_t value) {
@@ -70,7 +89,7 @@ std::string format_trace_arg(const Trace& trace, const TraceEntry& entry, int n)
     const std::uint64_t slot = entry.args[n];
     switch (entry.native->args[n]) {
     case 's':
-        return quoted(trace_text_at(trace, slot));
+        return quoted(decode_text(trace, slot));
     case 'p':
         return "&" + hex32(static_cast<std::uint32_t>(slot)) + "->" +
                hex32(static_cast<std::uint32_t>(slot >> 32));
@@ -86,12 +105,8 @@ std::string format_trace_arg(const Trace& trace, const TraceEntry& entry, int n)
     }
 }
 
-std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%" PRIu64 " %" PRIu32 " s%d ", entry.frame, entry.tick,
-                  entry.script);
-    std::string line = head;
-    line += entry.native->name;
+std::string format_trace_call(const Trace& trace, const TraceEntry& entry) {
+    std::string line = entry.native->name;
     line += '(';
     for (int n = 0; n < entry.argc; ++n) {
         if (n > 0) {
@@ -99,7 +114,14 @@ std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
         }
         line += format_trace_arg(trace, entry, n);
     }
-    line += ')';
+    return line + ')';
+}
+
+std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%" PRIu64 " %" PRIu32 " s%d ", entry.frame, entry.tick,
+                  entry.script);
+    std::string line = head + format_trace_call(trace, entry);
     switch (entry.native->result) {
     case 'i':
     case 'b':

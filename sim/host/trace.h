@@ -44,7 +44,19 @@ std::uint32_t trace_text(Trace& trace, const char* text);
 const std::string& trace_text_at(const Trace& trace, std::uint64_t index);
 void trace_add(Trace& trace, const TraceEntry& entry);
 
+// A slot read back as what the plugin passed or the game answered: an int or
+// bool in the low 32 bits, a float by its bits there, an int* as the value
+// before the call (low half) and after it (high half), a text by its index
+// in the trace's text pool.
+std::int32_t decode_int(std::uint64_t slot);
+float decode_float(std::uint64_t slot);
+std::int32_t decode_before(std::uint64_t slot);
+std::int32_t decode_after(std::uint64_t slot);
+const std::string& decode_text(const Trace& trace, std::uint64_t slot);
+
 // One line: "frame tick script name(arg, ...) -> result".
 std::string format_trace_entry(const Trace& trace, const TraceEntry& entry);
+// The call as it reads in a trace line: "name(arg, ...)".
+std::string format_trace_call(const Trace& trace, const TraceEntry& entry);
 // The argument as it reads in a trace line.
 std::string format_trace_arg(const Trace& trace, const TraceEntry& entry, int n);
