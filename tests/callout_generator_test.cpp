@@ -21,7 +21,7 @@ TEST(CalloutGenerator, OfferComesAMinuteAfterTheCheckThatFoundTheOfficerAvailabl
     // 101040, ...
     ASSERT_TRUE(sim.run_ms(1008)) << sim.failure();
     ASSERT_EQ(sim.now(), 101008u);
-    ASSERT_TRUE(tap(sim, vk_on_duty_available)); // frame 101024, between two checks
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available)); // frame 101024, between two checks
     ASSERT_TRUE(sim.run_ms(60000));
     ASSERT_EQ(sim.now(), 161024u);
     EXPECT_FALSE(offer_showing(sim));
@@ -34,9 +34,9 @@ TEST(CalloutGenerator, OfferComesAMinuteAfterTheCheckThatFoundTheOfficerAvailabl
 
 TEST(CalloutGenerator, OfficerWhoTurnsUnavailableDuringTheMinuteStillGetsTheOffer) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available)); // the check at 100016 finds it
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available)); // the check at 100016 finds it
     ASSERT_TRUE(sim.run_ms(30000));
-    ASSERT_TRUE(tap(sim, vk_unavailable));
+    ASSERT_TRUE(tap_key(sim, vk_unavailable));
     ASSERT_TRUE(sim.run_ms(160000 - sim.now()));
     EXPECT_FALSE(offer_showing(sim));
 
@@ -53,14 +53,14 @@ TEST(CalloutGenerator, OfficerWhoTurnsUnavailableDuringTheMinuteStillGetsTheOffe
 
 TEST(CalloutGenerator, NextOfferComesSixtyAndAHalfSecondsAfterADecline) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available));
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
     ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
-    ASSERT_TRUE(sim.hold_key(vk_numpad2, one_window_ms));
+    ASSERT_TRUE(press_menu_key(sim, vk_numpad2, 0));
     ASSERT_EQ(last_text(sim), "Decline");
 
     sim.set_key(vk_space, true);
     ASSERT_TRUE(run_until(
-        sim, [&] { return log_has(sim, no); }, one_window_ms));
+        sim, [&] { return log_has(sim, no); }, menu_window_ms));
     sim.set_key(vk_space, false);
     const std::uint32_t declined = sim.now();
     EXPECT_EQ(sim.log(), generating + no);
@@ -77,9 +77,9 @@ TEST(CalloutGenerator, NextOfferComesSixtyAndAHalfSecondsAfterADecline) {
 
 TEST(CalloutGenerator, NoOfferWhileACalloutRunsAndTheNextAMinuteAfterItEnds) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available));
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
     ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
-    ASSERT_TRUE(sim.hold_key(vk_space, one_window_ms));
+    ASSERT_TRUE(press_menu_key(sim, vk_space, 0));
     ASSERT_TRUE(log_has(sim, yes));
 
     ASSERT_TRUE(sim.run_ms(180000)) << sim.failure();
@@ -117,7 +117,7 @@ TEST(CalloutOffer, LaysOutTitleAndChoicesFromTheScreenSize) {
         options.screen_w = s.w;
         options.screen_h = s.h;
         Sim sim(options);
-        ASSERT_TRUE(tap(sim, vk_on_duty_available));
+        ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
         ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
 
         const float w = static_cast<float>(s.w);
@@ -146,13 +146,13 @@ TEST(CalloutOffer, LaysOutTitleAndChoicesFromTheScreenSize) {
 
 TEST(CalloutOffer, UpAndDownEachToggleTheHighlight) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available));
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
     ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
     EXPECT_EQ(last_text(sim), "Accept");
     const int moves[] = {vk_numpad2, vk_numpad2, vk_numpad8, vk_numpad8};
     const char* highlighted[] = {"Decline", "Accept", "Decline", "Accept"};
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(sim.hold_key(moves[i], one_window_ms));
+        ASSERT_TRUE(press_menu_key(sim, moves[i], 0));
         EXPECT_EQ(last_text(sim), highlighted[i]) << "move " << i;
     }
     EXPECT_EQ(sim.log(), generating);
@@ -161,20 +161,20 @@ TEST(CalloutOffer, UpAndDownEachToggleTheHighlight) {
 // Back confirms like select, so the offer can't be waved away unanswered.
 TEST(CalloutOffer, BackAcceptsTheHighlightedChoice) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available));
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
     ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
-    ASSERT_TRUE(sim.hold_key(vk_back, one_window_ms));
+    ASSERT_TRUE(press_menu_key(sim, vk_back, 0));
     EXPECT_EQ(sim.log().substr(0, generating.size() + yes.size()), generating + yes);
 }
 
 TEST(CalloutOffer, SelectWithUpConfirmsWithoutMoving) {
     Sim sim(harness_options());
-    ASSERT_TRUE(tap(sim, vk_on_duty_available));
+    ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
     ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();
     sim.set_key(vk_numpad8, true);
     sim.set_key(vk_space, true);
     ASSERT_TRUE(run_until(
-        sim, [&] { return log_has(sim, yes); }, one_window_ms));
+        sim, [&] { return log_has(sim, yes); }, menu_window_ms));
     sim.set_key(vk_numpad8, false);
     sim.set_key(vk_space, false);
     // One sound for the select, none for a move.

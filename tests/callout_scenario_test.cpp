@@ -31,7 +31,7 @@ bool accept_next_offer(Sim& sim) {
 }
 
 bool start_first_callout(Sim& sim) {
-    return tap(sim, vk_on_duty_available) && accept_next_offer(sim);
+    return tap_key(sim, vk_on_duty_available) && accept_next_offer(sim);
 }
 
 // The callout script's calls since the newest answer to an offer.
@@ -57,7 +57,7 @@ const TraceEntry& first_of(const std::vector<const TraceEntry*>& calls, const st
 }
 
 std::string text_arg(Sim& sim, const TraceEntry& entry, int n) {
-    return trace_text_at(sim.host->trace, entry.args[n]);
+    return decode_text(sim.host->trace, entry.args[n]);
 }
 
 int result_of(const std::vector<const TraceEntry*>& calls, const std::string& name) {
@@ -74,12 +74,13 @@ struct Draws {
 void expect_draws(Sim& sim, const Draws& expected) {
     const auto calls = since_answer(sim);
     const TraceEntry& offset = first_of(calls, "get_offset_from_entity_in_world_coords");
-    EXPECT_EQ(float_arg(offset, 1), expected.dx);
-    EXPECT_EQ(float_arg(offset, 2), expected.dy);
-    EXPECT_EQ(float_arg(offset, 3), 0.0f);
+    EXPECT_EQ(decode_float(offset.args[1]), expected.dx);
+    EXPECT_EQ(decode_float(offset.args[2]), expected.dy);
+    EXPECT_EQ(decode_float(offset.args[3]), 0.0f);
     EXPECT_EQ(text_arg(sim, first_of(calls, "get_hash_key"), 0), expected.vehicle);
     EXPECT_EQ(text_arg(sim, first_of(calls, "get_hash_key", 1), 0), expected.weapon);
-    EXPECT_EQ(int_arg(first_of(calls, "set_ped_combat_ability"), 1), expected.combat_ability);
+    EXPECT_EQ(decode_int(first_of(calls, "set_ped_combat_ability").args[1]),
+              expected.combat_ability);
 }
 
 } // namespace
@@ -130,45 +131,45 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
 
     const int player = sim.world().player.ped;
     const TraceEntry& offset = *calls[1];
-    EXPECT_EQ(int_arg(offset, 0), player);
-    EXPECT_EQ(float_arg(offset, 1), 134.0f);
-    EXPECT_EQ(float_arg(offset, 2), -133.0f);
-    EXPECT_EQ(float_arg(offset, 3), 0.0f);
+    EXPECT_EQ(decode_int(offset.args[0]), player);
+    EXPECT_EQ(decode_float(offset.args[1]), 134.0f);
+    EXPECT_EQ(decode_float(offset.args[2]), -133.0f);
+    EXPECT_EQ(decode_float(offset.args[3]), 0.0f);
     // The offset point is (59, -951, 326); whole numbers go to the search,
     // which finds the road at x = 50.
     const TraceEntry& node = *calls[2];
     const int node_ints[] = {59, -951, 326, 0, -951, 326, 328};
     for (int n : {0, 1, 2, 4, 5, 6}) {
-        EXPECT_EQ(int_arg(node, n), node_ints[n]) << "argument " << n;
+        EXPECT_EQ(decode_int(node.args[n]), node_ints[n]) << "argument " << n;
     }
-    EXPECT_EQ(int_arg(*calls[3], 0), 50);
-    EXPECT_EQ(int_arg(*calls[4], 0), 51);
-    EXPECT_EQ(int_arg(*calls[5], 0), 52);
+    EXPECT_EQ(decode_int(calls[3]->args[0]), 50);
+    EXPECT_EQ(decode_int(calls[4]->args[0]), 51);
+    EXPECT_EQ(decode_int(calls[5]->args[0]), 52);
     EXPECT_EQ(text_arg(sim, *calls[6], 0), "BENSON");
 
     const TraceEntry& create = *calls[11];
-    EXPECT_EQ(static_cast<std::uint32_t>(int_arg(create, 0)), joaat("BENSON"));
-    EXPECT_EQ(float_arg(create, 1), 50.0f);
-    EXPECT_EQ(float_arg(create, 2), -951.0f);
-    EXPECT_EQ(float_arg(create, 3), 326.0f);
-    EXPECT_EQ(float_arg(create, 4), 1.0f);
-    EXPECT_EQ(int_arg(create, 5), 0);
-    EXPECT_EQ(int_arg(create, 6), 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(decode_int(create.args[0])), joaat("BENSON"));
+    EXPECT_EQ(decode_float(create.args[1]), 50.0f);
+    EXPECT_EQ(decode_float(create.args[2]), -951.0f);
+    EXPECT_EQ(decode_float(create.args[3]), 326.0f);
+    EXPECT_EQ(decode_float(create.args[4]), 1.0f);
+    EXPECT_EQ(decode_int(create.args[5]), 0);
+    EXPECT_EQ(decode_int(create.args[6]), 1);
     // The model goes back 100 ms after the vehicle is made (whole frames).
     EXPECT_EQ(calls[13]->tick - create.tick, 112u);
 
     const int vehicle = static_cast<int>(create.result[0]);
     const int driver = result_of(calls, "create_random_ped_as_driver");
-    EXPECT_EQ(int_arg(*calls[14], 0), vehicle);
-    EXPECT_EQ(int_arg(*calls[14], 1), 1);
-    EXPECT_EQ(int_arg(*calls[15], 0), vehicle);
+    EXPECT_EQ(decode_int(calls[14]->args[0]), vehicle);
+    EXPECT_EQ(decode_int(calls[14]->args[1]), 1);
+    EXPECT_EQ(decode_int(calls[15]->args[0]), vehicle);
     EXPECT_EQ(text_arg(sim, *calls[16], 0), "WEAPON_SMG");
-    EXPECT_EQ(int_arg(*calls[19], 1), 1); // may switch weapons
-    EXPECT_EQ(float_arg(*calls[20], 1), 5.0f);
-    EXPECT_EQ(int_arg(*calls[22], 1), 50);
+    EXPECT_EQ(decode_int(calls[19]->args[1]), 1); // may switch weapons
+    EXPECT_EQ(decode_float(calls[20]->args[1]), 5.0f);
+    EXPECT_EQ(decode_int(calls[22]->args[1]), 50);
     // One frame between the group membership and the relationships.
     EXPECT_EQ(calls[23]->tick - calls[22]->tick, 16u);
-    EXPECT_EQ(int_arg(*calls[25], 0), 1);
+    EXPECT_EQ(decode_int(calls[25]->args[0]), 1);
 
     World& world = sim.world();
     const Entity& car = world.entities.at(vehicle);
@@ -213,9 +214,9 @@ TEST(VehicleCallout, WithoutARoadNodeTheVehicleSpawnsAtTheRandomPoint) {
     sim.world().vehicle_node_found = false;
     ASSERT_TRUE(start_first_callout(sim)) << sim.failure();
     const TraceEntry& create = first_of(since_answer(sim), "create_vehicle");
-    EXPECT_EQ(float_arg(create, 1), 59.0f);
-    EXPECT_EQ(float_arg(create, 2), -951.0f);
-    EXPECT_EQ(float_arg(create, 3), 326.0f);
+    EXPECT_EQ(decode_float(create.args[1]), 59.0f);
+    EXPECT_EQ(decode_float(create.args[2]), -951.0f);
+    EXPECT_EQ(decode_float(create.args[3]), 326.0f);
 }
 
 // Five draws in setup, none while watching, one per offer: a second callout
@@ -344,7 +345,7 @@ TEST(VehicleCallout, ModelThatFailsItsCheckSpawnsNothing) {
         }
         expected.push_back("native_a18afb39");
         EXPECT_EQ(names_of(calls), expected);
-        EXPECT_EQ(int_arg(*calls.back(), 0), 0);
+        EXPECT_EQ(decode_int(calls.back()->args[0]), 0);
         EXPECT_EQ(calls.back()->tick, calls.front()->tick); // no wait at all
         EXPECT_EQ(sim.log(), generating + yes + c1_0010 + c1_0030);
         EXPECT_EQ(sim.world().entities.size(), entities);

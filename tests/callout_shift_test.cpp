@@ -12,38 +12,18 @@ using namespace callout_test;
 
 namespace {
 
-constexpr int vk_f5 = 0x74;
-constexpr int vk_f7 = 0x76;
-constexpr int vk_f8 = 0x77;
-constexpr int vk_numpad5 = 0x65;
 // The generator's idle checks fall every 500 ms, rounded up to whole frames,
 // from its first pass at 100016 until its first offer.
 constexpr std::uint32_t first_check = 100016;
 constexpr std::uint32_t check_interval = 512;
 
-const std::string available_line = "KEYBIND: KP0040\r\n";
+const std::string available_line = log_text_kp0040;
 
-bool title_showing(Sim& sim, const std::string& title) {
-    for (const TextCommand& text : sim.world().screen.current.texts) {
-        if (text.text == title) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool answer_menu(Sim& sim, const std::string& title, int key) {
-    return run_until(
-               sim, [&] { return title_showing(sim, title); }, 10000) &&
-           sim.hold_key(key, one_window_ms);
-}
-
-// F8, the officer model kept (back), no partners, the first patrol car; then
-// F8 held until availability toggles. Returns the tick of that toggle, 0 if
-// the shift didn't start.
+// On duty with the first patrol car and no partners, then F8 held until
+// availability toggles. Returns the tick of that toggle, 0 if the shift
+// didn't start.
 std::uint32_t go_on_duty_and_available(Sim& sim) {
-    if (!tap(sim, vk_f8) || !answer_menu(sim, "Select Officer", vk_back) ||
-        !answer_menu(sim, "Partners", vk_space) || !answer_menu(sim, "Select Vehicle", vk_space)) {
+    if (!go_on_duty_choosing(sim, {.partners = 0, .patrol_car = true})) {
         return 0;
     }
     sim.set_key(vk_f8, true);
@@ -100,7 +80,7 @@ TEST(CalloutShift, AcceptedCalloutSpawnsASubjectNearThePlayerAndEndsWhenItIsKill
     Sim sim;
     const std::uint32_t available = go_on_duty_and_available(sim);
     ASSERT_NE(available, 0u) << sim.failure();
-    ASSERT_TRUE(command(sim, vk_f5, "KEYBIND: KP0030\r\n")); // the officer's own request
+    ASSERT_TRUE(command(sim, vk_f5, log_text_kp0030)); // the officer's own request
     const std::uint32_t offered = next_check_from(available) + 60000;
     ASSERT_TRUE(sim.run_ms(offered - 16 - sim.now()));
     EXPECT_FALSE(offer_showing(sim));
@@ -110,11 +90,11 @@ TEST(CalloutShift, AcceptedCalloutSpawnsASubjectNearThePlayerAndEndsWhenItIsKill
 
     ASSERT_TRUE(accept_offer(sim)) << sim.failure();
     const TraceEntry& offset = *last_call(sim, "get_offset_from_entity_in_world_coords");
-    const float dx = float_arg(offset, 1);
-    const float dy = float_arg(offset, 2);
+    const float dx = decode_float(offset.args[1]);
+    const float dy = decode_float(offset.args[2]);
     EXPECT_TRUE(dx >= -200.0f && dx <= 199.0f && dx == std::floor(dx)) << dx;
     EXPECT_TRUE(dy >= -200.0f && dy <= 199.0f && dy == std::floor(dy)) << dy;
-    EXPECT_EQ(float_arg(offset, 3), 0.0f);
+    EXPECT_EQ(decode_float(offset.args[3]), 0.0f);
 
     World& world = sim.world();
     const int vehicle = static_cast<int>(last_call(sim, "create_vehicle")->result[0]);
@@ -144,12 +124,12 @@ TEST(CalloutShift, AcceptedCalloutSpawnsASubjectNearThePlayerAndEndsWhenItIsKill
     ASSERT_TRUE(sim.run_ms(512));
     EXPECT_EQ(last_call(sim, "native_340e61de")->tick - watched->tick, 512u);
 
-    ASSERT_TRUE(command(sim, vk_f7, "KEYBIND: KP0032\r\n")); // backup during the callout
+    ASSERT_TRUE(command(sim, vk_f7, log_text_kp0032)); // backup during the callout
     kill_entity(world, driver);
     ASSERT_TRUE(run_until(
         sim, [&] { return log_has(sim, c1_0030); }, 600));
-    EXPECT_EQ(log_since_available(sim), "KEYBIND: KP0030\r\n" + generating + yes + c1_0010 +
-                                            c1_0020 + "KEYBIND: KP0032\r\n" + c1_0030);
+    EXPECT_EQ(log_since_available(sim),
+              log_text_kp0030 + generating + yes + c1_0010 + c1_0020 + log_text_kp0032 + c1_0030);
     EXPECT_TRUE(world.blips.at(blip).removed);
     EXPECT_TRUE(world.entities.at(driver).released);
     EXPECT_FALSE(world.entities.at(vehicle).released);
@@ -169,11 +149,11 @@ TEST(CalloutShift, DeclinedOfferIsFollowedByTheNextAboutAMinuteLater) {
     ASSERT_NE(go_on_duty_and_available(sim), 0u) << sim.failure();
     ASSERT_TRUE(run_until(
         sim, [&] { return offer_showing(sim); }, 61000));
-    ASSERT_TRUE(sim.hold_key(vk_numpad8, one_window_ms));
+    ASSERT_TRUE(press_menu_key(sim, vk_numpad8, 0));
     ASSERT_EQ(last_text(sim), "Decline");
     sim.set_key(vk_numpad5, true);
     ASSERT_TRUE(run_until(
-        sim, [&] { return log_has(sim, no); }, one_window_ms));
+        sim, [&] { return log_has(sim, no); }, menu_window_ms));
     sim.set_key(vk_numpad5, false);
     const std::uint32_t declined = sim.now();
 
@@ -189,7 +169,7 @@ TEST(CalloutShift, PlayersDeathEndsTheCalloutAndTheNextShiftGetsOffersAgain) {
     ASSERT_NE(go_on_duty_and_available(sim), 0u) << sim.failure();
     ASSERT_TRUE(run_until(
         sim, [&] { return offer_showing(sim); }, 61000));
-    ASSERT_TRUE(sim.hold_key(vk_back, one_window_ms)); // back accepts
+    ASSERT_TRUE(press_menu_key(sim, vk_back, 0)); // back accepts
     ASSERT_TRUE(sim.run_ms(1000));
     const int vehicle = static_cast<int>(last_call(sim, "create_vehicle")->result[0]);
     const int driver = static_cast<int>(last_call(sim, "create_random_ped_as_driver")->result[0]);
@@ -212,8 +192,8 @@ TEST(CalloutShift, PlayersDeathEndsTheCalloutAndTheNextShiftGetsOffersAgain) {
     EXPECT_EQ(count_of(sim.log(), generating), 1u);
 
     // A new shift keeps the availability, so offers come without F8 again.
-    ASSERT_TRUE(tap(sim, vk_f8));
-    ASSERT_TRUE(answer_menu(sim, "Select Officer", vk_back));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
+    ASSERT_TRUE(answer_menu(sim, "Select Officer", 0, vk_back));
     ASSERT_TRUE(run_until(
         sim, [&] { return offer_showing(sim); }, 61000))
         << sim.failure();
@@ -235,5 +215,5 @@ TEST(CalloutShift, OfficerWhoDiesDuringTheMinuteStillGetsTheOffer) {
     ASSERT_TRUE(sim.run_ms(offered - sim.now()));
     ASSERT_EQ(sim.now(), offered);
     EXPECT_TRUE(offer_showing(sim));
-    EXPECT_FALSE(title_showing(sim, "Varnel 0.11a")); // off duty: no status lines
+    EXPECT_FALSE(drawn_now(sim, banner_line_text)); // off duty: no status lines
 }

@@ -24,11 +24,14 @@ inline bool tap_key(Sim& sim, int vk) {
 // A command key tapped, then the 1000 ms command pause run out.
 inline bool tap_command(Sim& sim, int vk) { return tap_key(sim, vk) && sim.run_ms(1100); }
 
-// A menu key held for one 150 ms input window, so the menu samples it once,
-// then left alone long enough for any reaction to finish and the menu to
-// settle into its windows again.
+// A menu samples its keys once per input window, so a key held that long
+// (10 frames of 16 ms) is seen by exactly one sample.
+inline constexpr std::uint32_t menu_window_ms = 150;
+
+// A menu key held for one input window, then left alone long enough for any
+// reaction to finish and the menu to settle into its windows again.
 inline bool press_menu_key(Sim& sim, int vk, std::uint32_t settle_ms = 300) {
-    return sim.hold_key(vk, 150) && sim.run_ms(settle_ms);
+    return sim.hold_key(vk, menu_window_ms) && sim.run_ms(settle_ms);
 }
 
 // Whether the text is drawn in the current frame.
@@ -90,7 +93,7 @@ struct DutyChoices {
 
 // A whole duty start: F8 off duty and every menu answered; returns once the
 // player is free and the command pause is over.
-inline bool go_on_duty(Sim& sim, DutyChoices choices = {}) {
+inline bool go_on_duty_choosing(Sim& sim, DutyChoices choices) {
     if (!tap_key(sim, vk_f8) || !answer_menu(sim, "Select Officer", 0, vk_back) ||
         !answer_menu(sim, "Partners", choices.partners, vk_space)) {
         return false;
@@ -103,3 +106,6 @@ inline bool go_on_duty(Sim& sim, DutyChoices choices = {}) {
     return answer_menu(sim, "Select Vehicle", 0, choices.patrol_car ? vk_space : vk_back) &&
            sim.run_ms(2200);
 }
+
+// A duty start with no partners and no patrol car.
+inline bool go_on_duty(Sim& sim) { return go_on_duty_choosing(sim, {}); }

@@ -124,7 +124,8 @@ inline std::size_t count_calls(const Sim& sim, const char* name, int script = -1
 // after trace entry `from`; false after limit_ms.
 inline bool run_until_called(Sim& sim, const char* name, std::size_t from,
                              std::uint32_t limit_ms = 10000) {
-    return run_until(sim, [&] { return count_calls(sim, name, -1, from) > 0; }, limit_ms);
+    return run_until(
+        sim, [&] { return count_calls(sim, name, -1, from) > 0; }, limit_ms);
 }
 
 inline std::size_t trace_size(const Sim& sim) { return sim.host->trace.entries.size(); }

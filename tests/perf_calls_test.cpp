@@ -89,9 +89,9 @@ TEST(PerFrameCalls, OutfitSearchWithNoValidCombination) {
     for (int component = 0; component < 12; ++component) {
         sim.world().variation_rule.drawable_limit[component] = 0;
     }
-    ASSERT_TRUE(sim.hold_key(vk_f8, 16)) << sim.failure();
+    ASSERT_TRUE(tap_key(sim, vk_f8)) << sim.failure();
     for (int frame = 0; frame < 500; ++frame) {
-        const bool callout_runs = wakes_next_frame(sim, callout);
+        const bool callout_runs = wakes_next_frame(sim, script_callout);
         const std::size_t from = sim.host->trace.entries.size();
         bool ok = true;
         const FrameCalls calls = step_counted(sim, ok);

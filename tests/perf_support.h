@@ -2,6 +2,7 @@
 // player would, then take one frame apart by what crossed the host interface.
 #pragma once
 
+#include "driving.h"
 #include "sim.h"
 
 #include <cstdint>
@@ -10,20 +11,6 @@
 #include <string>
 
 namespace perf_test {
-
-// Script indexes, in registration order.
-constexpr int keybind = 3;
-constexpr int callout = 4;
-
-constexpr int vk_back = 0x08;
-constexpr int vk_space = 0x20;
-constexpr int vk_numpad2 = 0x62;
-constexpr int vk_f5 = 0x74;
-constexpr int vk_f6 = 0x75;
-constexpr int vk_f7 = 0x76;
-constexpr int vk_f8 = 0x77;
-constexpr int vk_f9 = 0x78;
-constexpr int vk_lshift = 0xA0;
 
 // Calls into the host during one frame, by kind.
 struct FrameCalls {
@@ -69,7 +56,7 @@ inline bool wakes_next_frame(const Sim& sim, int script) {
 // Runs frames until the next frame is one the callout script sleeps through:
 // it wakes every 500 ms, and most frames are without it.
 inline bool run_until_callout_sleeps(Sim& sim) {
-    while (wakes_next_frame(sim, callout)) {
+    while (wakes_next_frame(sim, script_callout)) {
         if (!sim.step()) {
             return false;
         }
@@ -79,7 +66,7 @@ inline bool run_until_callout_sleeps(Sim& sim) {
 
 // Runs frames until the next frame is one the callout script runs in.
 inline bool run_until_callout_runs(Sim& sim) {
-    while (!wakes_next_frame(sim, callout)) {
+    while (!wakes_next_frame(sim, script_callout)) {
         if (!sim.step()) {
             return false;
         }
@@ -87,48 +74,9 @@ inline bool run_until_callout_runs(Sim& sim) {
     return true;
 }
 
-inline bool drawn_now(const Sim& sim, const char* text) {
-    for (const TextCommand& command : sim.host->world.screen.current.texts) {
-        if (command.text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-inline bool run_until_drawn(Sim& sim, const char* text, std::uint32_t limit_ms = 10000) {
-    const std::uint32_t start = sim.now();
-    while (sim.now() - start < limit_ms) {
-        if (!sim.step()) {
-            return false;
-        }
-        if (drawn_now(sim, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A menu key held for one 150 ms input window, then time for the reaction.
-inline bool press_menu_key(Sim& sim, int vk, std::uint32_t settle_ms = 300) {
-    return sim.hold_key(vk, 150) && sim.run_ms(settle_ms);
-}
-
-// A command key held for one frame, then the 1000 ms command pause.
-inline bool tap_command(Sim& sim, int vk) { return sim.hold_key(vk, 16) && sim.run_ms(1100); }
-
 // F8 off duty, then the officer menu open and drawn.
 inline bool open_officer_menu(Sim& sim) {
-    return sim.hold_key(vk_f8, 16) && run_until_drawn(sim, "Select Officer");
-}
-
-// A shift with no partners and no patrol car, the player free to move again
-// and the keybind script back to reading its keys every frame.
-inline bool go_on_duty(Sim& sim) {
-    return open_officer_menu(sim) && press_menu_key(sim, vk_back) &&
-           run_until_drawn(sim, "Partners") && press_menu_key(sim, vk_back) &&
-           run_until_drawn(sim, "Select Vehicle") && press_menu_key(sim, vk_back) &&
-           sim.run_ms(2500);
+    return tap_key(sim, vk_f8) && run_until_drawn(sim, "Select Officer");
 }
 
 // On duty and available, and the first callout offer on screen a minute later.
