@@ -1,5 +1,6 @@
 // The plugin core and the simulated host, seen from outside: what crossed the
 // host interface, what landed in KORVAN.log.
+#include "driving.h"
 #include "sim.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string header_texts =
-    "#Varnel Log\r\n#For help please visit https://varnel.example.org/help \r\n\r\n";
 
 SimOptions catalogue_options() {
     SimOptions options;
@@ -29,14 +27,6 @@ std::vector<const TraceEntry*> calls_by(const Sim& sim, int script) {
         }
     }
     return found;
-}
-
-std::string args_of(const Sim& sim, const TraceEntry& entry) {
-    std::string text;
-    for (int n = 0; n < entry.argc; ++n) {
-        text += (n > 0 ? ", " : "") + format_trace_arg(sim.host->trace, entry, n);
-    }
-    return text;
 }
 
 } // namespace
@@ -142,17 +132,22 @@ TEST(Catalogue, TraceShowsSlotsTextsAndWhatPointersHeld) {
         }
         throw std::runtime_error("no call of " + name);
     };
-    EXPECT_EQ(args_of(sim, find("set_ped_into_vehicle")),
-              "0x0000000000000001, 0x0000000000000002, 0x00000000ffffffff");
-    EXPECT_EQ(args_of(sim, find("get_closest_vehicle_node")).substr(0, 18), "0x00000000fffffff4");
-    EXPECT_EQ(args_of(sim, find("set_driver_aggressiveness")),
-              "0x0000000000000001, 0x0000000040a00000");
-    EXPECT_EQ(args_of(sim, find("get_hash_key")), "\"s_m_y_cop_01\"");
+    auto call = [&](const std::string& name) {
+        return format_trace_call(sim.host->trace, find(name));
+    };
+    EXPECT_EQ(call("set_ped_into_vehicle"),
+              "set_ped_into_vehicle(0x0000000000000001, 0x0000000000000002, 0x00000000ffffffff)");
+    EXPECT_TRUE(call("get_closest_vehicle_node")
+                    .starts_with("get_closest_vehicle_node(0x00000000fffffff4, "))
+        << call("get_closest_vehicle_node");
+    EXPECT_EQ(call("set_driver_aggressiveness"),
+              "set_driver_aggressiveness(0x0000000000000001, 0x0000000040a00000)");
+    EXPECT_EQ(call("get_hash_key"), "get_hash_key(\"s_m_y_cop_01\")");
     EXPECT_EQ(static_cast<std::uint32_t>(find("get_hash_key").result[0]), joaat("S_M_Y_COP_01"));
     // By then the free-aim query has written 0 (no target) and the second
     // incident's id, 2, has been written through the other variable.
-    EXPECT_EQ(args_of(sim, find("get_screen_resolution")),
-              "&0x00000000->0x00000780, &0x00000002->0x00000438");
+    EXPECT_EQ(call("get_screen_resolution"),
+              "get_screen_resolution(&0x00000000->0x00000780, &0x00000002->0x00000438)");
     EXPECT_EQ(find("draw_spot_light").argc, 14);
 }
 
@@ -221,7 +216,7 @@ TEST(Plugin, RegistersFiveScriptsOnAttachOnly) {
 TEST(Plugin, LogStartsWithTheTwoHeaderTextsWrittenOnce) {
     Sim sim;
     ASSERT_TRUE(sim.run_ms(3000)) << sim.failure();
-    EXPECT_EQ(sim.log(), header_texts);
+    EXPECT_EQ(sim.log(), log_header);
 }
 
 TEST(Plugin, EveryRunLoadsAFreshPluginAndEmptiesTheLog) {
@@ -232,7 +227,7 @@ TEST(Plugin, EveryRunLoadsAFreshPluginAndEmptiesTheLog) {
         options.work_dir = dir;
         Sim sim(options);
         ASSERT_TRUE(sim.run_frames(5)) << sim.failure();
-        EXPECT_EQ(sim.log(), header_texts) << "run " << run;
+        EXPECT_EQ(sim.log(), log_header) << "run " << run;
     }
     fs::remove_all(dir);
 }

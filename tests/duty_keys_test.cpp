@@ -65,22 +65,22 @@ TEST_P(DutyKey, WritesItsCodeActsAndPausesOneSecond) {
 INSTANTIATE_TEST_SUITE_P(
     OnDuty, DutyKey,
     testing::Values(
-        OnDutyKey{"F8Availability", vk_f8, "KEYBIND: KP0040\r\n", {}},
-        OnDutyKey{"LeftShift", vk_lshift, "KEYBIND: KP0020\r\n", {}},
-        OnDutyKey{"F9Spotlight", vk_f9, "KEYBIND: KP0070\r\n", {}},
+        OnDutyKey{"F8Availability", vk_f8, log_text_kp0040, {}},
+        OnDutyKey{"LeftShift", vk_lshift, log_text_kp0020, {}},
+        OnDutyKey{"F9Spotlight", vk_f9, log_text_kp0070, {}},
         OnDutyKey{"F5Fire",
                   vk_f5,
-                  "KEYBIND: KP0030\r\n",
+                  log_text_kp0030,
                   {"player_ped_id()", "get_entity_coords(257, true)", "is_incident_valid(0)",
                    "create_incident(3, " + station + ", 4, 3, &0->1)"}},
         OnDutyKey{"F6Paramedics",
                   vk_f6,
-                  "KEYBIND: KP0031\r\n",
+                  log_text_kp0031,
                   {"player_ped_id()", "get_entity_coords(257, true)", "is_incident_valid(0)",
                    "create_incident(5, " + station + ", 4, 3, &0->1)"}},
         OnDutyKey{"F7Backup",
                   vk_f7,
-                  "KEYBIND: KP0032\r\n",
+                  log_text_kp0032,
                   {"is_incident_valid(0)", "player_ped_id()",
                    "create_incident_with_entity(7, 257, 10, 1, &0->1)", "player_id()",
                    "set_dispatch_cops_for_player(0, true)", "set_police_radar_blips(true)",
@@ -108,7 +108,7 @@ TEST(DutyKeys, OffDutyOnlyF8Acts) {
     EXPECT_EQ(sim.world().incidents.size(), 0u);
     // F8 starts the shift.
     ASSERT_TRUE(sim.hold_key(vk_f8, 1));
-    EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\n");
+    EXPECT_EQ(sim.log(), log_header + log_text_kp0010);
 }
 
 TEST(DutyKeys, LeftShiftDelaysTheRestOfThePass) {
@@ -122,7 +122,7 @@ TEST(DutyKeys, LeftShiftDelaysTheRestOfThePass) {
     sim.set_key(vk_lshift, false);
     sim.set_key(vk_f5, false);
     ASSERT_TRUE(sim.run_ms(2200));
-    EXPECT_EQ(sim.log(), before + "KEYBIND: KP0020\r\n");
+    EXPECT_EQ(sim.log(), before + log_text_kp0020);
     // Held through the pause, F5 fires after it.
     sim.set_key(vk_lshift, true);
     sim.set_key(vk_f5, true);
@@ -130,7 +130,7 @@ TEST(DutyKeys, LeftShiftDelaysTheRestOfThePass) {
     sim.set_key(vk_lshift, false);
     sim.set_key(vk_f5, false);
     ASSERT_TRUE(sim.run_ms(2200));
-    EXPECT_EQ(sim.log(), before + "KEYBIND: KP0020\r\nKEYBIND: KP0020\r\nKEYBIND: KP0030\r\n");
+    EXPECT_EQ(sim.log(), before + log_text_kp0020 + log_text_kp0020 + log_text_kp0030);
 }
 
 TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
@@ -145,7 +145,7 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
     // E is sampled again for the free-aim command after the first pause.
     ASSERT_TRUE(sim.hold_key(vk_e, 64 * 16));
     ASSERT_TRUE(sim.run_ms(1100));
-    EXPECT_EQ(sim.log(), before + "KEYBIND: KP0060\r\nKEYBIND: KP0060\r\n");
+    EXPECT_EQ(sim.log(), before + log_text_kp0060 + log_text_kp0060);
     const std::string l = std::to_string(locked);
     const std::string a = std::to_string(aimed);
     const std::string officer = std::to_string(sim.world().player.ped);
@@ -181,7 +181,7 @@ TEST(DutyKeys, ETargetThatNoLongerExistsIsLoggedButGetsNoTask) {
     delete_entity(sim.world(), target);
     const std::string before = sim.log();
     ASSERT_TRUE(sim.hold_key(vk_e, 1));
-    EXPECT_EQ(sim.log(), before + "KEYBIND: KP0060\r\n");
+    EXPECT_EQ(sim.log(), before + log_text_kp0060);
     EXPECT_EQ(count_calls(sim, "task_hands_up"), 0u);
 }
 

@@ -67,7 +67,7 @@ TEST(DutyShift, AWholeShiftFromF8ToDeath) {
         EXPECT_EQ(partner.group, world.player.group);
         EXPECT_EQ(partner.weapons.size(), 7u);
     }
-    EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_TRUE(drawn_now(sim, banner_line_text));
     EXPECT_TRUE(drawn_now(sim, "Unavailable"));
     EXPECT_TRUE(world.police.radar_blips);
 
@@ -115,24 +115,19 @@ TEST(DutyShift, AWholeShiftFromF8ToDeath) {
     // Death ends the shift once the player is back.
     kill_player(world);
     ASSERT_TRUE(sim.run_ms(1000));
-    EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_TRUE(drawn_now(sim, banner_line_text));
     EXPECT_TRUE(world.entities.at(partners[0]).released);
     EXPECT_TRUE(world.entities.at(partners[1]).released);
     EXPECT_EQ(player_ped(world).model, joaat("player_zero"));
     revive_player(world);
     ASSERT_TRUE(sim.run_ms(100));
-    EXPECT_FALSE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_FALSE(drawn_now(sim, banner_line_text));
     EXPECT_EQ(world.screen.current.spotlights.size(), 1u) << "the spotlight stays on";
     const TraceEntry* model = last_call(sim, "set_player_model");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->script, script_duty_watch);
 
-    EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\n"
-                                      "KEYBIND: KP0040\r\n"
-                                      "KEYBIND: KP0070\r\n"
-                                      "KEYBIND: KP0030\r\n"
-                                      "KEYBIND: KP0031\r\n"
-                                      "KEYBIND: KP0032\r\n"
-                                      "KEYBIND: KP0060\r\n");
+    EXPECT_EQ(sim.log(), log_header + log_text_kp0010 + log_text_kp0040 + log_text_kp0070 +
+                             log_text_kp0030 + log_text_kp0031 + log_text_kp0032 + log_text_kp0060);
     EXPECT_TRUE(sim.ok()) << sim.failure();
 }

@@ -108,7 +108,7 @@ TEST(DutyStart, NoPartnersNoVehicleRunsStepsOneToTwentyInOrder) {
     append(expected, {"player_ped_id()", "freeze_entity_position(" + officer + ", false)"});
     const auto calls = game_calls(sim, script_keybind);
     EXPECT_EQ(texts_of(calls), expected);
-    EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\n");
+    EXPECT_EQ(sim.log(), log_header + log_text_kp0010);
 
     // The waits between the steps: 1500 ms after each fade, 1000 ms before
     // the unfreeze.
@@ -143,7 +143,7 @@ TEST(DutyStart, OnDutyBeforeTheFirstMenuShows) {
     start_shift(sim);
     // The frame that first shows the officer menu also shows the status lines
     // and the duty watch has already renewed the radar blips.
-    EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_TRUE(drawn_now(sim, banner_line_text));
     EXPECT_TRUE(drawn_now(sim, "Unavailable"));
     EXPECT_GT(count_calls(sim, "set_police_radar_blips", script_duty_watch), 0u);
     // Only the duty start's model and position changes came before the menu.

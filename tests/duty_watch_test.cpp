@@ -126,7 +126,7 @@ TEST(DutyWatch, OnDutyEndsOnlyAfterRevivalAvailableAndSpotlightKept) {
     kill_player(sim.world());
     ASSERT_TRUE(sim.run_ms(2000));
     // Dead: still on duty for the status lines, but the watch only waits.
-    EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_TRUE(drawn_now(sim, banner_line_text));
     EXPECT_TRUE(drawn_now(sim, "Available"));
     EXPECT_FALSE(frame_has_spotlight(sim.world().screen.current));
 
@@ -134,7 +134,7 @@ TEST(DutyWatch, OnDutyEndsOnlyAfterRevivalAvailableAndSpotlightKept) {
     ASSERT_TRUE(sim.step());
     // The watch runs before the status lines: in the frame of the revival
     // the shift has ended and the spotlight is back.
-    EXPECT_FALSE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_FALSE(drawn_now(sim, banner_line_text));
     EXPECT_TRUE(frame_has_spotlight(sim.world().screen.current));
     const auto calls = game_calls(sim, script_duty_watch);
     bool found = false;
@@ -177,7 +177,7 @@ TEST(DutyWatch, OffDutyDeathSwitchesTheModelToo) {
     EXPECT_EQ(count_calls(sim, "set_ped_as_no_longer_needed"), 0u);
     EXPECT_EQ(sim.log(), log_header);
     for (const FrameDrawing& frame : sim.world().screen.history) {
-        EXPECT_FALSE(frame_has_text(frame, "Varnel 0.11a"));
+        EXPECT_FALSE(frame_has_text(frame, banner_line_text));
     }
 }
 
@@ -205,12 +205,12 @@ TEST(DutyWatch, DeathDuringTheDutyMenus) {
     ASSERT_TRUE(sim.run_ms(500));
     EXPECT_EQ(player_ped(sim.world()).model, joaat("player_zero"));
     EXPECT_TRUE(drawn_now(sim, "Select Officer"));
-    EXPECT_TRUE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_TRUE(drawn_now(sim, banner_line_text));
     revive_player(sim.world());
     ASSERT_TRUE(sim.step());
     // The shift is over while its menus go on.
     EXPECT_TRUE(drawn_now(sim, "Select Officer"));
-    EXPECT_FALSE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_FALSE(drawn_now(sim, banner_line_text));
 
     answer(sim, "Select Officer", 0, vk_back);
     answer(sim, "Partners", 0, vk_space);
@@ -219,10 +219,10 @@ TEST(DutyWatch, DeathDuringTheDutyMenus) {
     const Entity& player = player_ped(sim.world());
     EXPECT_EQ(player.weapons.size(), 7u);
     EXPECT_FALSE(player.frozen);
-    EXPECT_FALSE(drawn_now(sim, "Varnel 0.11a"));
+    EXPECT_FALSE(drawn_now(sim, banner_line_text));
     // Off duty again, so F8 starts another shift.
     ASSERT_TRUE(sim.hold_key(vk_f8, 1));
-    EXPECT_EQ(sim.log(), log_header + "KEYBIND: KP0010\r\nKEYBIND: KP0010\r\n");
+    EXPECT_EQ(sim.log(), log_header + log_text_kp0010 + log_text_kp0010);
 }
 
 TEST(DutyWatch, LaterSmallerShiftReseatsSurvivingOlderPartners) {

@@ -151,8 +151,8 @@ TEST(Picture, SvgHoldsTheMenusTextsWhereTheLayoutPutsThem) {
 TEST(Picture, CentredTextsStandOnTheirMiddleWithEdgeAndAlpha) {
     auto sim = duty_menu_on_screen();
     const auto texts = texts_in(frame_svg(sim->world().screen.current, 1920, 1080));
-    ASSERT_EQ(texts.count("Varnel 0.11a"), 1u);
-    const PlacedText& banner = texts.at("Varnel 0.11a");
+    ASSERT_EQ(texts.count(banner_line_text), 1u);
+    const PlacedText& banner = texts.at(banner_line_text);
     EXPECT_NEAR(banner.x, 960.0f, 0.01f);
     EXPECT_NEAR(banner.y, 0.95f * 1080.0f, 0.01f);
     EXPECT_NE(banner.attributes.find("text-anchor=\"middle\""), std::string::npos);

@@ -67,7 +67,7 @@ TEST(StatusLines, BannerAvailabilityAndWantedCheckCallByCall) {
     auto sim = start_ui(hud_setup(true, {}));
     ASSERT_TRUE(sim->run_frames(1)) << sim->failure();
     std::vector<std::string> expected =
-        hud_text_calls("Varnel 0.11a", 0.25f, 0.27f, {0, 145, 255, 200}, 0.5f, 0.95f);
+        hud_text_calls(banner_line_text, 0.25f, 0.27f, {0, 145, 255, 200}, 0.5f, 0.95f);
     const auto availability =
         hud_text_calls("Unavailable", 0.25f, 0.27f, {255, 150, 0, 200}, 0.5f, 0.015f);
     expected.insert(expected.end(), availability.begin(), availability.end());

@@ -94,7 +94,7 @@ DrawnLine drawn_line(const Sim& sim, const char* text) {
             if (name == "end_text_line_count") {
                 line.lines = static_cast<int>(calls[k]->result[0]);
             } else if (name == "get_text_scale_height") {
-                line.line_height = float_bits(calls[k]->result[0]);
+                line.line_height = decode_float(calls[k]->result[0]);
             }
         }
         return line;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/menu_view.h"
+#include "game/plugin_facts.h"
 #include "sim.h"
 #include "ui_plugin.h"
 
@@ -21,14 +22,6 @@ constexpr int ui_actions_script = 0;
 constexpr int ui_watch_script = 1;
 constexpr int ui_hud_script = 2;
 constexpr int ui_menu_script = 3;
-
-constexpr int vk_back = 0x08;
-constexpr int vk_return = 0x0D;
-constexpr int vk_space = 0x20;
-constexpr int vk_numpad0 = 0x60;
-constexpr int vk_numpad2 = 0x62;
-constexpr int vk_numpad5 = 0x65;
-constexpr int vk_numpad8 = 0x68;
 
 inline SimOptions ui_options(int screen_w = 1920, int screen_h = 1080,
                              std::uint32_t start_tick = 100000) {
@@ -80,18 +73,7 @@ inline std::vector<const TraceEntry*> calls_of(const Sim& sim, std::uint64_t fra
 
 // "name(arg, arg, ...)" as the trace shows it.
 inline std::string call_text(const Sim& sim, const TraceEntry& entry) {
-    std::string text = std::string(entry.native->name) + "(";
-    for (int n = 0; n < entry.argc; ++n) {
-        text += (n > 0 ? ", " : "") + format_trace_arg(sim.host->trace, entry, n);
-    }
-    return text + ")";
-}
-
-inline float float_bits(std::uint64_t slot) {
-    const auto bits = static_cast<std::uint32_t>(slot);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return format_trace_call(sim.host->trace, entry);
 }
 
 // Argument slots as the trace prints them, for expected calls.
