@@ -11,8 +11,6 @@
 #include "scenario/runner.h"
 #include "scenario/words.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
