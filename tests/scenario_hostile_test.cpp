@@ -88,6 +88,17 @@ TEST(HostileFile, InputThatRunsNothingIsAnError) {
     }
 }
 
+TEST(HostileFile, AFileOfManyMalformedLinesShowsTheFirst20) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text += "jump\n";
+    }
+    const std::vector<std::string> errors = parse_errors(text);
+    ASSERT_EQ(errors.size(), 21u);
+    EXPECT_EQ(errors[19].rfind("dir/bad.scn:20: expected a command", 0), 0u) << errors[19];
+    EXPECT_EQ(errors[20], "dir/bad.scn: 80 more malformed lines, not shown");
+}
+
 TEST(HostileFile, PartnersAreNumberedOnOverEveryShift) {
     // A second shift's partners follow the first's: 7 and on.
     const Scenario scenario = parse_ok("kill partner 7\ntarget locked partner 12\n");
@@ -179,6 +190,7 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
     const fs::path empty = write_file("empty.scn", "");
     const fs::path comments = write_file("comments.scn", "# nothing\n");
     const fs::path a_file = write_file("a-file", "not a folder");
+    const fs::path large = write_file("large.scn", std::string((1 << 20) + 1, '#'));
     struct Case {
         std::string arguments;
         std::string expected;
@@ -188,6 +200,8 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
         {empty.string(), empty.string() + ": the file is empty"},
         {comments.string(), comments.string() + ": the file holds no commands"},
         {(dir / "missing.scn").string(), "missing.scn: cannot read the file"},
+        {large.string(), "large.scn: larger than 1 MiB, the most a scenario file may hold"},
+        {"/dev/zero", "/dev/zero: larger than 1 MiB"},
         {"", "no scenario file given"},
         {good.string() + " --out", "--out needs a folder: --out DIR"},
         {"--out '' " + good.string(), "--out needs a folder"},

@@ -22,8 +22,11 @@ constexpr int max_partner_number = 9999;
 // Every picture is a file or two and a converter run: a bound on what one
 // run can write and on how long it takes.
 constexpr std::size_t max_pictures = 100;
-// Scenario files are written by hand; anything larger is not one.
-constexpr std::uintmax_t max_file_bytes = 16u << 20;
+// Scenario files are written by hand (the demo's is 3 KB); anything larger
+// is not one, and would only cost memory.
+constexpr std::uintmax_t max_file_bytes = 1u << 20;
+// Messages of one file beyond this many are counted, not shown.
+constexpr std::size_t max_errors_shown = 20;
 
 EntityRef take_entity(Words& words, bool allow_player, bool allow_vehicle) {
     std::string expected = allow_player ? "player, subject" : "subject";
@@ -307,6 +310,7 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
     std::istringstream lines(bom ? text.substr(3) : text);
     std::string line;
     int number = 0;
+    std::size_t unshown = 0;
     while (std::getline(lines, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') {
@@ -329,8 +333,16 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
             command.source = printable(command.source, 120);
             parse_line(std::move(tokens), scenario, command);
         } catch (const LineError& error) {
-            errors.push_back(where + ":" + std::to_string(number) + ": " + error.message);
+            if (errors.size() - errors_before < max_errors_shown) {
+                errors.push_back(where + ":" + std::to_string(number) + ": " + error.message);
+            } else {
+                ++unshown;
+            }
         }
+    }
+    if (unshown > 0) {
+        errors.push_back(where + ": " + std::to_string(unshown) +
+                         " more malformed lines, not shown");
     }
     scenario.lines = number;
     if (errors.size() == errors_before && scenario.commands.empty()) {
@@ -366,7 +378,7 @@ bool parse_scenario_file(const std::string& path, Scenario& scenario,
     }
     if (text.size() > max_file_bytes) {
         errors.push_back(where + ": larger than " + std::to_string(max_file_bytes >> 20) +
-                         " MiB; a scenario file is much smaller");
+                         " MiB, the most a scenario file may hold");
         return false;
     }
     return parse_scenario_text(text, path, scenario, errors);
