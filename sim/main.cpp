@@ -43,7 +43,8 @@ void print_help() {
                 "  0    every expectation of every scenario held\n"
                 "  1    one did not, a wait-until ran out of time, or the game stopped\n"
                 "  2    bad options or input: a malformed, empty or unreadable scenario file, a\n"
-                "       name that cannot name an output folder, an --out that cannot be used\n"
+                "       name that cannot name an output folder, an --out that cannot be used,\n"
+                "       a --plugin that is not there\n"
                 "  3    a run reached its game-time cap (--max-game-time)\n"
                 "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
                 "       so far are kept, and the line the run stopped in is told\n"
@@ -271,6 +272,12 @@ int main(int argc, char** argv) {
     if (!settings.out_dir.empty() && errors.empty()) {
         check_out_folders(settings, scenarios, errors);
     }
+    std::error_code ec;
+    const std::string& plugin = settings.options.plugin_path;
+    if (!plugin.empty() && !fs::is_regular_file(plugin, ec)) {
+        errors.push_back("varnel-sim: --plugin " + printable(plugin, std::string::npos) +
+                         ": no such library");
+    }
     for (const std::string& error : errors) {
         std::fprintf(stderr, "%s\n", error.c_str());
     }
@@ -312,7 +319,6 @@ int main(int argc, char** argv) {
             std::printf("%s: %s (%d expectations held)\n", scenario.path.c_str(),
                         result.passed ? "passed" : "FAILED", result.expectations_held);
         }
-        std::error_code ec;
         if (!options.out_dir.empty() && fs::is_directory(options.out_dir, ec)) {
             std::printf("files of %s: %s\n", scenario.name.c_str(),
                         printable(options.out_dir, std::string::npos).c_str());

@@ -207,6 +207,8 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
         {"--out '' " + good.string(), "--out needs a folder"},
         {"--out --quiet " + good.string(), "--out needs a folder"},
         {"--plugin", "--plugin needs the plugin library's path"},
+        {"--plugin " + (dir / "none.so").string() + " " + good.string(),
+         "--plugin " + (dir / "none.so").string() + ": no such library"},
         {"--max-game-time 2m2m " + good.string(),
          "--max-game-time needs a duration of game time such as 120m or 90s (more than 0, at "
          "most 35791m23.647s), got '2m2m'"},

@@ -4,6 +4,12 @@
 
 #include <filesystem>
 
+namespace {
+
+constexpr long long max_png_pixels = 7680LL * 4320;
+
+} // namespace
+
 bool save_picture(const Screen& screen, const std::string& dir, const std::string& name,
                   std::string& error) {
     // The frame drawn last, at the resolution it was drawn with.
@@ -14,7 +20,11 @@ bool save_picture(const Screen& screen, const std::string& dir, const std::strin
         error = "cannot write " + svg;
         return false;
     }
-    // A PNG only where a converter is installed; the SVG stands alone otherwise.
-    write_frame_png(frame, frame.width, frame.height, base.string() + ".png");
+    // A PNG only where a converter is installed, and up to an 8K screen: a
+    // larger one takes the converter the better part of a minute per picture.
+    // The SVG stands alone otherwise.
+    if (static_cast<long long>(frame.width) * frame.height <= max_png_pixels) {
+        write_frame_png(frame, frame.width, frame.height, base.string() + ".png");
+    }
     return true;
 }
