@@ -1,13 +1,29 @@
-# libFuzzer over whole plugin sessions. The simulator and the checks are
-# instrumented for coverage; the plugin library is not, since every input
-# loads it afresh (its own coverage comes from the native-call features).
-target_compile_options(varnel_sim PRIVATE -fsanitize=fuzzer-no-link)
-target_compile_options(varnel_chaos PRIVATE -fsanitize=fuzzer-no-link)
-varnel_sim_executable(varnel-fuzz ${PROJECT_SOURCE_DIR}/fuzz/fuzz_session.cpp)
-target_link_libraries(varnel-fuzz PRIVATE varnel_chaos)
-target_compile_options(varnel-fuzz PRIVATE -fsanitize=fuzzer)
-target_link_options(varnel-fuzz PRIVATE -fsanitize=fuzzer)
-add_dependencies(varnel-fuzz varnel_plugin)
+# libFuzzer targets. The fuzz build has its own copies of the simulator's
+# layers, instrumented for coverage; the plugin library is not, since every
+# input loads it afresh (its own coverage comes from the native-call features).
+varnel_sim_library(varnel_sim_fuzz)
+get_target_property(varnel_chaos_sources varnel_chaos SOURCES)
+add_library(varnel_chaos_fuzz OBJECT ${varnel_chaos_sources})
+target_link_libraries(varnel_chaos_fuzz PUBLIC varnel_sim_fuzz)
+foreach(library varnel_sim_fuzz varnel_chaos_fuzz)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+endforeach()
+
+# varnel_fuzz_target(NAME SOURCES...): a libFuzzer executable over the
+# instrumented simulator, loading the plugin built alongside. Link the
+# instrumented layer it drives as well.
+function(varnel_fuzz_target name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE varnel_sim_fuzz)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(${name} varnel_plugin)
+endfunction()
+
+# Whole plugin sessions under the chaos checks.
+varnel_fuzz_target(varnel-fuzz ${PROJECT_SOURCE_DIR}/fuzz/fuzz_session.cpp)
+target_link_libraries(varnel-fuzz PRIVATE varnel_chaos_fuzz)
 
 # The scenario language has its own target beside the session fuzzer.
 include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_scenario.cmake)

@@ -1,7 +1,5 @@
 # Chaos sessions, and their checks against a plugin that misbehaves on request.
-add_library(chaos_rogue_plugin SHARED chaos_rogue_plugin.cpp)
-target_include_directories(chaos_rogue_plugin PRIVATE ${PROJECT_SOURCE_DIR}/src)
-set_target_properties(chaos_rogue_plugin PROPERTIES CXX_VISIBILITY_PRESET hidden)
+varnel_plugin_library(chaos_rogue_plugin chaos_rogue_plugin.cpp)
 
 varnel_sim_test(chaos_test chaos_test.cpp)
 target_link_libraries(chaos_test PRIVATE varnel_chaos)

@@ -1,16 +1,13 @@
 # A plugin of tests built on the real screen interface: runs the menu, the
 # status lines and the notifications a test sets up.
-add_library(ui_plugin SHARED ui_plugin.cpp
+varnel_plugin_library(ui_plugin ui_plugin.cpp
     ${PROJECT_SOURCE_DIR}/src/core/event_log.cpp
     ${PROJECT_SOURCE_DIR}/src/core/plugin_state.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/keys.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/menu_line.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/menu.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/hud.cpp)
-target_include_directories(ui_plugin PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-set_target_properties(ui_plugin PROPERTIES CXX_VISIBILITY_PRESET hidden)
-target_compile_options(ui_plugin PRIVATE -fno-gnu-unique)
-target_link_options(ui_plugin PRIVATE -Wl,-Bsymbolic)
+target_include_directories(ui_plugin PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 varnel_sim_test(ui_test ui_menu_line_test.cpp ui_menu_test.cpp ui_hud_test.cpp)
 varnel_sim_test(picture_test picture_test.cpp)
