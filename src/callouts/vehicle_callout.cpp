@@ -10,11 +10,16 @@
 
 namespace {
 
-// Group numbers the callout claims; 50 is the subject's own.
+// Group numbers the callout claims; 50 is the subject's own, the two after
+// it are claimed too but never used.
 constexpr int subject_group = 50;
+constexpr int extra_groups[] = {51, 52};
 constexpr int hostile_relationship = 5;
 constexpr int subject_ammunition = 1000;
 constexpr int watch_interval_ms = 500;
+constexpr float subject_aggressiveness = 5.0f;
+constexpr float subject_speed = 60.0f;
+constexpr int subject_driving_style = 5;
 
 struct Subject {
     int vehicle = 0;
@@ -39,8 +44,9 @@ Vector3 choose_call_area() {
 
 void create_callout_groups() {
     create_group(subject_group);
-    create_group(51);
-    create_group(52);
+    for (const int group : extra_groups) {
+        create_group(group);
+    }
 }
 
 // False when the drawn model can't be loaded: then nothing is spawned at all,
@@ -69,8 +75,8 @@ void arm_subject_driver(Subject& subject) {
 }
 
 void send_subject_driving(const Subject& subject) {
-    set_driver_aggressiveness(subject.ped, 5.0f);
-    task_vehicle_drive_wander(subject.ped, subject.vehicle, 60.0f, 5);
+    set_driver_aggressiveness(subject.ped, subject_aggressiveness);
+    task_vehicle_drive_wander(subject.ped, subject.vehicle, subject_speed, subject_driving_style);
     set_ped_as_group_member(subject.ped, subject_group);
     scriptWait(0);
     set_relationship_between_groups(hostile_relationship, subject_group, state.player_group);

@@ -13,11 +13,22 @@ namespace {
 
 constexpr int released_partner_slots = 4;
 
-// A fixed world direction: the light does not follow the player's heading.
+// The spotlight: a fixed world direction, so the light does not follow the
+// player's heading, and a light grey.
+constexpr float spotlight_direction[3] = {0.0f, 90.0f, 0.0f};
+constexpr int spotlight_grey = 200;
+constexpr float spotlight_distance = 10.0f;
+constexpr float spotlight_brightness = 20.6f;
+constexpr float spotlight_roundness = 1.0f;
+constexpr float spotlight_radius = 30.0f;
+constexpr float spotlight_falloff = 1.0f;
+
 void draw_spotlight() {
     const Vector3 player_coords = get_entity_coords(player_ped_id(), true);
-    draw_spot_light(player_coords.x, player_coords.y, player_coords.z, 0.0f, 90.0f, 0.0f, 200, 200,
-                    200, 10.0f, 20.6f, 1.0f, 30.0f, 1.0f);
+    draw_spot_light(player_coords.x, player_coords.y, player_coords.z, spotlight_direction[0],
+                    spotlight_direction[1], spotlight_direction[2], spotlight_grey, spotlight_grey,
+                    spotlight_grey, spotlight_distance, spotlight_brightness, spotlight_roundness,
+                    spotlight_radius, spotlight_falloff);
 }
 
 // Ends only once the deadline lies strictly behind the clock, wrap-safe; 0

@@ -22,8 +22,13 @@ struct ServiceRequest {
 
 constexpr ServiceRequest fire_and_rescue{"Fire and Rescue requested", 1, 3};
 constexpr ServiceRequest paramedics{"Paramedics requested", 2, 5};
+// Fire and paramedics come to the player's position, backup to the player's ped.
+constexpr int incident_units = 4;
+constexpr float incident_radius = 3.0f;
 constexpr int backup_slot = 3;
 constexpr int backup_service = 7;
+constexpr int backup_units = 10;
+constexpr float backup_radius = 1.0f;
 
 void replace_incident_at_player(const ServiceRequest& request) {
     show_notification(request.notification, notification_ms);
@@ -32,8 +37,8 @@ void replace_incident_at_player(const ServiceRequest& request) {
     if (is_incident_valid(incident)) {
         delete_incident(incident);
     }
-    create_incident(request.service, player_coords.x, player_coords.y, player_coords.z, 4, 3.0f,
-                    &incident);
+    create_incident(request.service, player_coords.x, player_coords.y, player_coords.z,
+                    incident_units, incident_radius, &incident);
 }
 
 } // namespace
@@ -66,7 +71,8 @@ void request_backup() {
     if (is_incident_valid(incident)) {
         delete_incident(incident);
     }
-    create_incident_with_entity(backup_service, player_ped_id(), 10, 1.0f, &incident);
+    create_incident_with_entity(backup_service, player_ped_id(), backup_units, backup_radius,
+                                &incident);
     set_dispatch_cops_for_player(player_id(), true);
     set_police_radar_blips(true);
     set_fake_wanted_level(fake_wanted_level);

@@ -4,6 +4,7 @@
 #include "core/plugin_state.h"
 #include "core/scripts.h"
 #include "platform/host.h"
+#include "varnel_version.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,7 @@ void draw_hud_text(const char* text, const HudText& look) {
 } // namespace
 
 void draw_banner() {
-    draw_hud_text("Varnel 0.11a", {0.25f, 0.27f, {0, 145, 255, 200}, 0.5f, 0.95f});
+    draw_hud_text(version_banner, {0.25f, 0.27f, {0, 145, 255, 200}, 0.5f, 0.95f});
 }
 
 void draw_availability() {
