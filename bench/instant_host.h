@@ -5,7 +5,7 @@
 // screen), enough for the plugin to go on duty and open its menus.
 #pragma once
 
-#include "host/fiber.h"
+#include "platform/fiber.h"
 
 #include <cstdint>
 

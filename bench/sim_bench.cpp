@@ -28,7 +28,7 @@ SimOptions long_run_options() {
 }
 
 bool drawn_now(const Sim& sim, const char* text) {
-    for (const TextCommand& command : sim.host->world.screen.current.texts) {
+    for (const TextCommand& command : sim.world().screen.current.texts) {
         if (command.text == text) {
             return true;
         }
@@ -73,7 +73,7 @@ bool play_until(Sim& sim, std::uint64_t last_frame) {
         if (!sim.step()) {
             return false;
         }
-        const std::uint32_t frame_ms = sim.host->frame_ms;
+        const std::uint32_t frame_ms = sim.frame_ms();
         since_request += frame_ms;
         since_callout += frame_ms;
         sim.set_key(vk_space, drawn_now(sim, "Accept"));
@@ -109,7 +109,7 @@ void shift_hour(benchmark::State& bench) {
             return;
         }
         frames += sim.frame();
-        natives += sim.host->trace.total;
+        natives += sim.trace().total;
         const std::string log = sim.log();
         for (auto at = log.find("C1_0030"); at != std::string::npos;
              at = log.find("C1_0030", at + 1)) {

@@ -44,6 +44,7 @@ set(VARNEL_SIM_SOURCES
     sim/host/trace.cpp
     sim/sim.cpp
     sim/picture/frame_svg.cpp
+    sim/picture/frame_png.cpp
 )
 
 # Scenario files: the parser and the runner behind varnel-sim and the tests.
@@ -64,6 +65,7 @@ set(VARNEL_SCENARIO_SOURCES
 # switch without a system call where the processor has its own switch;
 # ucontext serves everywhere else.
 set(VARNEL_PLATFORM_SOURCES
+    sim/platform/files.cpp
     sim/platform/stop_signals.cpp
 )
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -75,12 +77,12 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
     ${VARNEL_FIBER_SOURCE}
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
-    sim/picture/frame_png_posix.cpp
+    sim/platform/svg_converter_posix.cpp
 )
 set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/fiber_win32.cpp
     sim/platform/plugin_loader_win32.cpp
-    sim/picture/frame_png_win32.cpp
+    sim/platform/svg_converter_win32.cpp
 )
 
 foreach(list PLUGIN SIM SCENARIO PLATFORM PLATFORM_POSIX PLATFORM_WIN32)

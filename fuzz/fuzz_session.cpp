@@ -21,6 +21,7 @@
 // tick, otherwise byte * 4096 ms before the 32-bit wrap.
 #include "chaos/faults.h"
 #include "chaos/monitor.h"
+#include "platform/files.h"
 #include "sim.h"
 
 #include <cstdint>
@@ -51,11 +52,11 @@ constexpr Resolution resolutions[] = {{1920, 1080}, {1280, 720}, {800, 600},  {3
 
 const std::string& work_dir() {
     static const std::string dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "varnel-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        std::string made = make_temp_dir("varnel-fuzz");
+        if (made.empty()) {
             std::abort();
         }
-        return pattern;
+        return made;
     }();
     return dir;
 }
@@ -133,7 +134,7 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
     default: {
         const int slot = action % 32;
         const int key = slot < 7 ? command_keys[slot] : menu_keys[slot - 7];
-        sim.set_key(key, !sim.host->keys[key]);
+        sim.set_key(key, !sim.key_down(key));
         break;
     }
     }
@@ -171,25 +172,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     sim.world().screen.keep_frames = 2;
-    sim.host->watchdog_calls = 100000;
+    sim.set_watchdog_calls(100000);
     {
         Monitor monitor(sim, MonitorOptions{4, 30});
         Faults faults(sim, monitor);
-        auto check = sim.host->trace.sink;
         std::uint64_t last[8] = {};
-        sim.host->trace.sink = [&](const Trace& trace, const TraceEntry& entry) {
-            check(trace, entry);
-            const std::size_t script = static_cast<std::size_t>(entry.script) & 7;
-            const std::uint64_t edge = (last[script] * 31) ^ entry.native->hash ^ script;
-            ++features[(edge ^ (edge >> 29)) % feature_count];
-            last[script] = entry.native->hash;
-        };
+        const TraceObservation observation =
+            sim.observe_trace([&](const Trace&, const TraceEntry& entry) {
+                const std::size_t script = static_cast<std::size_t>(entry.script) & 7;
+                const std::uint64_t edge = (last[script] * 31) ^ entry.native->hash ^ script;
+                ++features[(edge ^ (edge >> 29)) % feature_count];
+                last[script] = entry.native->hash;
+            });
 
         std::uint64_t frames = 0;
         for (std::size_t at = 1; at + 3 <= size && frames < max_frames; at += 3) {
             apply(faults, data[at], data[at + 1]);
             const std::uint8_t run = data[at + 2];
-            sim.host->frame_ms = frame_lengths[run / 32];
+            sim.set_frame_ms(frame_lengths[run / 32]);
             for (int n = 0; n <= run % 32 && frames < max_frames; ++n, ++frames) {
                 faults.before_frame();
                 const bool running = sim.step();
@@ -202,7 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (monitor.violation_count != 0) {
             report_and_abort(monitor);
         }
-        sim.host->trace.sink = nullptr;
     }
     return 0;
 }

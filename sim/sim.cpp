@@ -1,10 +1,10 @@
 #include "sim.h"
 
-#include <cstdio>
+#include "platform/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #ifndef VARNEL_PLUGIN_PATH
@@ -20,36 +20,23 @@ std::string default_plugin_path() {
     return VARNEL_PLUGIN_PATH;
 }
 
-namespace {
-
-// A new, empty folder: create_directory fails on a name already taken, so two
-// sessions never share one.
-std::string make_work_dir() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "varnel-run-%08x", static_cast<unsigned>(entropy()));
-        if (fs::create_directory(base / name, ec)) {
-            return (base / name).string();
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host>()) {
-    if (active_host != nullptr) {
-        error = "another simulated session is running in this process";
+    host->frame_ms = options.frame_ms;
+    host->world.screen.width = options.screen_w;
+    host->world.screen.height = options.screen_h;
+    host->trace.keep_all = options.keep_full_trace;
+    host->trace.ring_size = options.trace_ring;
+    host->stack_size = options.script_stack_size;
+    if (!host_start(*host, options.start_tick)) {
+        error = host->failure;
         return;
     }
     if (options.plugin_path.empty()) {
         options.plugin_path = default_plugin_path();
     }
     if (options.work_dir.empty()) {
-        options.work_dir = make_work_dir();
+        options.work_dir = make_temp_dir("varnel-run");
+        made_work_dir_ = !options.work_dir.empty();
     }
     std::error_code ec;
     fs::create_directories(options.work_dir, ec);
@@ -59,14 +46,6 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
         error = "cannot enter " + options.work_dir;
         return;
     }
-    active_host = host.get();
-    host->frame_ms = options.frame_ms;
-    host->world.screen.width = options.screen_w;
-    host->world.screen.height = options.screen_h;
-    host->trace.keep_all = options.keep_full_trace;
-    host->trace.ring_size = options.trace_ring;
-    host->stack_size = options.script_stack_size;
-    host_start(*host, options.start_tick);
     load_plugin(options.plugin_path, plugin, error);
 }
 
@@ -74,11 +53,13 @@ Sim::~Sim() {
     if (active_host == host.get()) {
         host_stop(*host);
         unload_plugin(plugin);
-        active_host = nullptr;
     }
     if (!saved_cwd.empty()) {
         std::error_code ec;
         fs::current_path(saved_cwd, ec);
+    }
+    if (made_work_dir_) {
+        remove_dir_tree(options.work_dir);
     }
 }
 
@@ -115,6 +96,33 @@ bool Sim::hold_key(int virtual_key, std::uint32_t ms) {
     set_key(virtual_key, false);
     return running;
 }
+
+std::uint32_t Sim::frame_ms() const { return host->frame_ms; }
+void Sim::set_frame_ms(std::uint32_t ms) { host->frame_ms = ms; }
+
+std::uint64_t Sim::watchdog_calls() const { return host->watchdog_calls; }
+void Sim::set_watchdog_calls(std::uint64_t calls) { host->watchdog_calls = calls; }
+
+const HostCounters& Sim::counters() const { return host->counters; }
+
+const Trace& Sim::trace() const { return host->trace; }
+TraceObservation Sim::observe_trace(TraceObserver observer) {
+    return trace_observe(host->trace, std::move(observer));
+}
+
+std::uint32_t Sim::trace_text_index(const char* text) { return trace_text(host->trace, text); }
+
+std::size_t Sim::script_count() const { return host->scripts.size(); }
+SimScript Sim::script(std::size_t index) const {
+    const ScriptSlot& slot = host->scripts.at(index);
+    return SimScript{slot.entry, slot.wake_tick, slot.stopped};
+}
+
+bool Sim::key_down(int virtual_key) const {
+    return virtual_key >= 0 && virtual_key < 256 && host->keys[virtual_key];
+}
+
+bool plugin_code_running() { return active_host != nullptr && active_host->in_plugin; }
 
 std::string Sim::log() const {
     std::ifstream file(fs::path(options.work_dir) / "KORVAN.log", std::ios::binary);

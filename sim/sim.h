@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/plugin_loader.h"
+#include "platform/plugin_loader.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,14 +27,29 @@ struct SimOptions {
     std::size_t script_stack_size = 512 * 1024;
 };
 
+// What a caller may know of a registered script.
+struct SimScript {
+    void (*entry)() = nullptr;
+    std::uint32_t wake_tick = 0; // the first frame tick at which it runs again
+    bool stopped = false;        // parked for good after a failure
+};
+
+// The session owns its host: callers go through the functions below, never
+// into the host's fields.
 struct Sim {
     SimOptions options;
+    // Going: read the host through the functions below.
     std::unique_ptr<Host> host;
     PluginLibrary plugin;
     std::string saved_cwd;
     std::string error; // why the session could not start
 
+    // Starts the host (refused while another session in this process runs),
+    // enters the work directory and loads the plugin; ok() tells whether all
+    // of that worked.
     explicit Sim(SimOptions options = {});
+    // Stops the host, unloads the plugin, goes back to the directory it came
+    // from and removes the work directory if this session made it.
     ~Sim();
     Sim(const Sim&) = delete;
     Sim& operator=(const Sim&) = delete;
@@ -43,8 +58,36 @@ struct Sim {
     const std::string& failure() const { return error.empty() ? host->failure : error; }
 
     World& world() { return host->world; }
+    const World& world() const { return host->world; }
     std::uint32_t now() const { return host->now; }
     std::uint64_t frame() const { return host->frame; }
+
+    // Game time each frame advances the clock by; a change holds from the next frame on.
+    std::uint32_t frame_ms() const;
+    void set_frame_ms(std::uint32_t ms);
+
+    // The run fails once a script makes more than this many host calls
+    // without waiting; 0 (the default) sets no limit.
+    std::uint64_t watchdog_calls() const;
+    void set_watchdog_calls(std::uint64_t calls);
+
+    // Calls into the host so far, by kind.
+    const HostCounters& counters() const;
+
+    // Every native call so far (or the newest, when the options keep a ring).
+    const Trace& trace() const;
+    // Registers an observer told of each native call once it is in the
+    // trace; see trace_observe. The handle must not outlive the session.
+    [[nodiscard]] TraceObservation observe_trace(TraceObserver observer);
+    // The index trace entries carry for this text (see trace_text), so an
+    // observer can compare indices instead of texts.
+    std::uint32_t trace_text_index(const char* text);
+
+    // The scripts the plugin registered, in registration order.
+    std::size_t script_count() const;
+    SimScript script(std::size_t index) const;
+
+    bool key_down(int virtual_key) const;
 
     // One frame; false once the run has failed.
     bool step();
@@ -58,6 +101,14 @@ struct Sim {
 
     // The bytes of KORVAN.log in the work directory; empty if there is none.
     std::string log() const;
+
+  private:
+    bool made_work_dir_ = false;
 };
+
+// True while a script's own code runs in the active session, false inside
+// the host's functions, between frames and with no session: tells the
+// plugin's work (its allocations, its time) from the simulator's.
+bool plugin_code_running();
 
 std::string default_plugin_path();

@@ -57,7 +57,7 @@ const TraceEntry& first_of(const std::vector<const TraceEntry*>& calls, const st
 }
 
 std::string text_arg(Sim& sim, const TraceEntry& entry, int n) {
-    return decode_text(sim.host->trace, entry.args[n]);
+    return decode_text(sim.trace(), entry.args[n]);
 }
 
 int result_of(const std::vector<const TraceEntry*>& calls, const std::string& name) {

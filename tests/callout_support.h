@@ -65,7 +65,7 @@ inline bool log_has(Sim& sim, const std::string& text, std::size_t times = 1) {
 // The callout script's calls from entry `from` on.
 inline std::vector<const TraceEntry*> callout_calls(Sim& sim, std::size_t from = 0) {
     std::vector<const TraceEntry*> calls;
-    const auto& entries = sim.host->trace.entries;
+    const auto& entries = sim.trace().entries;
     for (std::size_t i = from; i < entries.size(); ++i) {
         if (entries[i].script == script_callout) {
             calls.push_back(&entries[i]);

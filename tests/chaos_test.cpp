@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -70,7 +69,7 @@ TEST(ChaosMonitor, EachCheckCatchesAPluginThatBreaksIt) {
         options.plugin_path = ROGUE_PLUGIN_PATH;
         Sim sim(options);
         ASSERT_TRUE(sim.ok()) << sim.failure();
-        sim.host->watchdog_calls = watchdog_limit;
+        sim.set_watchdog_calls(watchdog_limit);
         Monitor monitor(sim);
         sim.set_key(c.key, true);
         for (int frame = 0; frame < 20 && monitor.violation_count == 0; ++frame) {
@@ -79,7 +78,5 @@ TEST(ChaosMonitor, EachCheckCatchesAPluginThatBreaksIt) {
         }
         EXPECT_EQ(monitor.violations_by_rule.count(c.rule), 1u)
             << "key " << static_cast<char>(c.key) << " should break: " << c.rule;
-        std::error_code ec;
-        std::filesystem::remove_all(sim.options.work_dir, ec);
     }
 }

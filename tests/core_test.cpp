@@ -1,6 +1,7 @@
 // The plugin core and the simulated host, seen from outside: what crossed the
 // host interface, what landed in KORVAN.log.
 #include "driving.h"
+#include "platform/files.h"
 #include "sim.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ SimOptions catalogue_options() {
 
 std::vector<const TraceEntry*> calls_by(const Sim& sim, int script) {
     std::vector<const TraceEntry*> found;
-    for (const TraceEntry& entry : sim.host->trace.entries) {
+    for (const TraceEntry& entry : sim.trace().entries) {
         if (entry.script == script) {
             found.push_back(&entry);
         }
@@ -132,9 +133,7 @@ TEST(Catalogue, TraceShowsSlotsTextsAndWhatPointersHeld) {
         }
         throw std::runtime_error("no call of " + name);
     };
-    auto call = [&](const std::string& name) {
-        return format_trace_call(sim.host->trace, find(name));
-    };
+    auto call = [&](const std::string& name) { return format_trace_call(sim.trace(), find(name)); };
     EXPECT_EQ(call("set_ped_into_vehicle"),
               "set_ped_into_vehicle(0x0000000000000001, 0x0000000000000002, 0x00000000ffffffff)");
     EXPECT_TRUE(call("get_closest_vehicle_node")
@@ -206,11 +205,11 @@ TEST(Host, ClockWrapsAtTwoToThe32) {
 TEST(Plugin, RegistersFiveScriptsOnAttachOnly) {
     Sim sim;
     ASSERT_TRUE(sim.ok()) << sim.failure();
-    EXPECT_EQ(sim.host->scripts.size(), 5u);
+    EXPECT_EQ(sim.script_count(), 5u);
     for (unsigned long reason : {0ul, 2ul, 3ul}) {
         EXPECT_EQ(sim.plugin.dll_main(sim.plugin.handle, reason, nullptr), 1);
     }
-    EXPECT_EQ(sim.host->scripts.size(), 5u);
+    EXPECT_EQ(sim.script_count(), 5u);
 }
 
 TEST(Plugin, LogStartsWithTheTwoHeaderTextsWrittenOnce) {
@@ -220,8 +219,8 @@ TEST(Plugin, LogStartsWithTheTwoHeaderTextsWrittenOnce) {
 }
 
 TEST(Plugin, EveryRunLoadsAFreshPluginAndEmptiesTheLog) {
-    std::string dir = (fs::temp_directory_path() / "varnel-fresh-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string dir = make_temp_dir("varnel-fresh");
+    ASSERT_FALSE(dir.empty());
     for (int run = 0; run < 3; ++run) {
         SimOptions options;
         options.work_dir = dir;
@@ -229,7 +228,88 @@ TEST(Plugin, EveryRunLoadsAFreshPluginAndEmptiesTheLog) {
         ASSERT_TRUE(sim.run_frames(5)) << sim.failure();
         EXPECT_EQ(sim.log(), log_header) << "run " << run;
     }
-    fs::remove_all(dir);
+    EXPECT_TRUE(fs::is_directory(dir)) << "a folder the session was given stays";
+    remove_dir_tree(dir);
+}
+
+TEST(Plugin, ASessionRemovesTheFolderItMade) {
+    std::string dir;
+    {
+        Sim sim;
+        ASSERT_TRUE(sim.run_frames(5)) << sim.failure();
+        dir = sim.options.work_dir;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(dir) / "KORVAN.log"));
+    }
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(Host, ASecondSessionIsRefusedWhileOneRuns) {
+    Sim first;
+    ASSERT_TRUE(first.run_frames(2)) << first.failure();
+    {
+        Sim second;
+        EXPECT_FALSE(second.ok());
+        EXPECT_EQ(second.failure(), "another simulated session is running in this process");
+    }
+    // The refused session leaves the running one active.
+    const std::uint64_t calls = first.trace().total;
+    EXPECT_TRUE(first.run_frames(2)) << first.failure();
+    EXPECT_GT(first.trace().total, calls);
+}
+
+TEST(Host, ANewSessionStartsOnceTheLastHasEnded) {
+    { Sim first; }
+    Sim second;
+    EXPECT_TRUE(second.run_frames(2)) << second.failure();
+}
+
+TEST(Trace, ObserversAreToldAfterTheEntryIsStoredInTheOrderRegistered) {
+    Sim sim;
+    std::vector<char> told;
+    bool stored_first = true;
+    auto observer = [&](char name) {
+        return [&, name](const Trace& trace, const TraceEntry& entry) {
+            stored_first = stored_first && trace.entries.size() == trace.total &&
+                           trace.entries.back().native == entry.native &&
+                           trace.entries.back().tick == entry.tick;
+            told.push_back(name);
+        };
+    };
+    const TraceObservation a = sim.observe_trace(observer('a'));
+    const TraceObservation b = sim.observe_trace(observer('b'));
+    ASSERT_TRUE(sim.run_frames(1)) << sim.failure();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(stored_first);
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i], i % 2 == 0 ? 'a' : 'b') << "call " << i;
+    }
+    EXPECT_EQ(told.size(), 2 * sim.trace().total);
+}
+
+TEST(Trace, AnObserverIsNotToldOnceItsHandleIsGone) {
+    Sim sim;
+    std::uint64_t told_kept = 0;
+    std::uint64_t told_dropped = 0;
+    std::uint64_t told_scoped = 0;
+    TraceObservation dropped;
+    // Drops the next one's registration while the observers are being told
+    // of the first call: the next one is not told of it.
+    const TraceObservation kept = sim.observe_trace([&](const Trace&, const TraceEntry&) {
+        ++told_kept;
+        dropped.reset();
+    });
+    dropped = sim.observe_trace([&](const Trace&, const TraceEntry&) { ++told_dropped; });
+    {
+        const TraceObservation scoped =
+            sim.observe_trace([&](const Trace&, const TraceEntry&) { ++told_scoped; });
+        ASSERT_TRUE(sim.run_frames(1)) << sim.failure();
+    }
+    const std::uint64_t scoped_calls = told_scoped;
+    ASSERT_TRUE(sim.run_frames(1)) << sim.failure();
+    EXPECT_EQ(told_dropped, 0u);
+    EXPECT_EQ(told_kept, sim.trace().total);
+    EXPECT_EQ(told_scoped, scoped_calls);
+    EXPECT_LT(told_scoped, sim.trace().total);
 }
 
 TEST(Plugin, NothingIsDrawnOffDutyAtStart) {

@@ -14,7 +14,7 @@ void answer(Sim& sim, const char* title, int downs, int key) {
 }
 
 const TraceEntry* last_call(const Sim& sim, const char* name) {
-    const auto& entries = sim.host->trace.entries;
+    const auto& entries = sim.trace().entries;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (std::strcmp(it->native->name, name) == 0) {
             return &*it;

@@ -62,7 +62,7 @@ inline std::string describe(const Sim& sim, const TraceEntry& entry) {
             std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(decode_float(slot)));
             break;
         case 's':
-            text += '"' + decode_text(sim.host->trace, slot) + '"';
+            text += '"' + decode_text(sim.trace(), slot) + '"';
             continue;
         case 'p':
             std::snprintf(buffer, sizeof buffer, "&%" PRId32 "->%" PRId32, decode_before(slot),
@@ -90,7 +90,7 @@ struct Call {
 // The calls one script made from trace entry `from` on, drawing left out.
 inline std::vector<Call> game_calls(const Sim& sim, int script, std::size_t from = 0) {
     std::vector<Call> calls;
-    const auto& entries = sim.host->trace.entries;
+    const auto& entries = sim.trace().entries;
     for (std::size_t i = from; i < entries.size(); ++i) {
         if (entries[i].script == script && !is_drawing(entries[i])) {
             calls.push_back(Call{&entries[i], describe(sim, entries[i])});
@@ -110,7 +110,7 @@ inline std::vector<std::string> texts_of(const std::vector<Call>& calls) {
 inline std::size_t count_calls(const Sim& sim, const char* name, int script = -1,
                                std::size_t from = 0) {
     std::size_t count = 0;
-    const auto& entries = sim.host->trace.entries;
+    const auto& entries = sim.trace().entries;
     for (std::size_t i = from; i < entries.size(); ++i) {
         if (std::strcmp(entries[i].native->name, name) == 0 &&
             (script < 0 || entries[i].script == script)) {
@@ -128,7 +128,7 @@ inline bool run_until_called(Sim& sim, const char* name, std::size_t from,
         sim, [&] { return count_calls(sim, name, -1, from) > 0; }, limit_ms);
 }
 
-inline std::size_t trace_size(const Sim& sim) { return sim.host->trace.entries.size(); }
+inline std::size_t trace_size(const Sim& sim) { return sim.trace().entries.size(); }
 
 // The runtime library's generator as the game's players know it: state
 // starts at 1, state = state * 214013 + 2531011, value = bits 16..30.

@@ -29,7 +29,7 @@ void finish_with_partners_and_car(Sim& sim, int partners) {
 // The handles of the peds the plugin created with create_ped, in order.
 std::vector<int> created_partners(const Sim& sim) {
     std::vector<int> peds;
-    for (const TraceEntry& entry : sim.host->trace.entries) {
+    for (const TraceEntry& entry : sim.trace().entries) {
         if (std::strcmp(entry.native->name, "create_ped") == 0) {
             peds.push_back(static_cast<int>(entry.result[0]));
         }

@@ -1,6 +1,6 @@
 // Heap allocations made by the plugin's own code while it runs in the
 // simulator. The allocator of this process is hooked; an allocation counts
-// when the host says a script's own code is running (Host::in_plugin), so
+// when the host says a script's own code is running (plugin_code_running), so
 // the simulator's trace and frames, built inside the host's functions, stay
 // out of the figures.
 #include "perf_support.h"
@@ -19,7 +19,7 @@ namespace {
 std::uint64_t plugin_allocations = 0;
 
 void note_allocation() {
-    if (active_host != nullptr && active_host->in_plugin) {
+    if (plugin_code_running()) {
         ++plugin_allocations;
     }
 }

@@ -92,7 +92,7 @@ TEST(PerFrameCalls, OutfitSearchWithNoValidCombination) {
     ASSERT_TRUE(tap_key(sim, vk_f8)) << sim.failure();
     for (int frame = 0; frame < 500; ++frame) {
         const bool callout_runs = wakes_next_frame(sim, script_callout);
-        const std::size_t from = sim.host->trace.entries.size();
+        const std::size_t from = sim.trace().entries.size();
         bool ok = true;
         const FrameCalls calls = step_counted(sim, ok);
         ASSERT_TRUE(ok) << sim.failure();

@@ -42,15 +42,16 @@ constexpr FrameCalls operator+(const FrameCalls& a, const FrameCalls& b) {
 // Runs one frame and returns the calls made during it; `ok` turns false if
 // the run failed.
 inline FrameCalls step_counted(Sim& sim, bool& ok) {
-    const FrameCalls before = counted(sim.host->counters);
+    const FrameCalls before = counted(sim.counters());
     ok = sim.step() && ok;
-    return counted(sim.host->counters) - before;
+    return counted(sim.counters()) - before;
 }
 
 // True when the script's wake time comes with the next frame.
 inline bool wakes_next_frame(const Sim& sim, int script) {
-    const std::uint32_t next = sim.now() + sim.host->frame_ms;
-    return static_cast<std::int32_t>(next - sim.host->scripts[script].wake_tick) >= 0;
+    const std::uint32_t next = sim.now() + sim.frame_ms();
+    return static_cast<std::int32_t>(next -
+                                     sim.script(static_cast<std::size_t>(script)).wake_tick) >= 0;
 }
 
 // Runs frames until the next frame is one the callout script sleeps through:
@@ -92,7 +93,7 @@ inline bool watch_callout(Sim& sim) {
 // The number of calls of the named native in the trace from entry `from` on.
 inline std::size_t calls_of(const Sim& sim, const char* name, std::size_t from) {
     std::size_t count = 0;
-    const auto& entries = sim.host->trace.entries;
+    const auto& entries = sim.trace().entries;
     for (std::size_t i = from; i < entries.size(); ++i) {
         if (std::strcmp(entries[i].native->name, name) == 0) {
             ++count;

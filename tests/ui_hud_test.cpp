@@ -132,7 +132,7 @@ TEST(StatusLines, RealPluginOffDutyDrawsNothingAndLeavesTheWantedLevel) {
     for (const FrameDrawing& frame : sim.world().screen.history) {
         EXPECT_TRUE(frame.texts.empty()) << "frame " << frame.frame;
     }
-    for (const TraceEntry& entry : sim.host->trace.entries) {
+    for (const TraceEntry& entry : sim.trace().entries) {
         EXPECT_STRNE(entry.native->name, "get_player_wanted_level");
     }
 }

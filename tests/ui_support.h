@@ -63,7 +63,7 @@ inline UiPluginSetup menu_setup(const char* title, std::vector<const char*> labe
 
 inline std::vector<const TraceEntry*> calls_of(const Sim& sim, std::uint64_t frame, int script) {
     std::vector<const TraceEntry*> found;
-    for (const TraceEntry& entry : sim.host->trace.entries) {
+    for (const TraceEntry& entry : sim.trace().entries) {
         if (entry.frame == frame && entry.script == script) {
             found.push_back(&entry);
         }
@@ -73,7 +73,7 @@ inline std::vector<const TraceEntry*> calls_of(const Sim& sim, std::uint64_t fra
 
 // "name(arg, arg, ...)" as the trace shows it.
 inline std::string call_text(const Sim& sim, const TraceEntry& entry) {
-    return format_trace_call(sim.host->trace, entry);
+    return format_trace_call(sim.trace(), entry);
 }
 
 // Argument slots as the trace prints them, for expected calls.

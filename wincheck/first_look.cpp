@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Sim sim(options);
-    std::printf("registered %zu scripts\n", sim.host->scripts.size());
-    for (std::size_t i = 0; i < sim.host->scripts.size(); ++i) {
-        const auto entry = reinterpret_cast<const void*>(sim.host->scripts[i].entry);
+    std::printf("registered %zu scripts\n", sim.script_count());
+    for (std::size_t i = 0; i < sim.script_count(); ++i) {
+        const auto entry = reinterpret_cast<const void*>(sim.script(i).entry);
         std::printf("script %zu +0x%llx\n", i,
                     static_cast<unsigned long long>(plugin_offset(sim.plugin, entry)));
     }

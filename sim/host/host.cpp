@@ -59,7 +59,12 @@ const char* script_name(int index) {
     return index >= 0 && index < script_count ? script_names[index] : "script";
 }
 
-void host_start(Host& host, std::uint32_t start_tick) {
+bool host_start(Host& host, std::uint32_t start_tick) {
+    if (active_host != nullptr) {
+        host.failure = "another simulated session is running in this process";
+        return false;
+    }
+    active_host = &host;
     host.now = start_tick;
     host.world.tick = start_tick;
     world_init(host.world);
@@ -67,6 +72,7 @@ void host_start(Host& host, std::uint32_t start_tick) {
     host.world.screen.history.clear();
     host.scripts.reserve(max_scripts);
     fiber_init_thread();
+    return true;
 }
 
 bool host_run_frame(Host& host) {
@@ -102,6 +108,9 @@ void host_stop(Host& host) {
         fiber_destroy(slot.fiber);
     }
     host.scripts.clear();
+    if (active_host == &host) {
+        active_host = nullptr;
+    }
 }
 
 void host_fail(Host& h, const char* message) {

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "game/world.h"
-#include "host/fiber.h"
+#include "host/plugin_calls.h"
 #include "host/trace.h"
+#include "platform/fiber.h"
 
 #include <cstdint>
 #include <string>
@@ -60,26 +61,22 @@ struct Host {
     std::size_t stack_size = 512 * 1024;
 };
 
-// The host the plugin's calls reach. One at a time per process.
+// The host the plugin's calls reach: set by host_start, cleared by
+// host_stop. One at a time per process.
 extern Host* active_host;
 
-void host_start(Host& host, std::uint32_t start_tick);
+// Makes this the active host and starts its clock and world at start_tick;
+// set the host's options (frame length, screen, trace, stack size) first.
+// False, with the reason in host.failure, while another host is active.
+bool host_start(Host& host, std::uint32_t start_tick);
 // Runs one frame: advances the clock, then resumes, in registration order,
 // every script whose wake time has come. False once the run has failed.
 bool host_run_frame(Host& host);
+// Frees the scripts' fibers and, if this host is the active one, leaves no
+// host active. Never called from a script.
 void host_stop(Host& host);
 // Ends the run with a message; inside a script, parks that script for good.
 void host_fail(Host& host, const char* message);
-
-// What the plugin's imports reach: the five script-host functions, the
-// clock and the key state. Each platform's seam file forwards to these.
-void host_script_register(void (*script)());
-void host_script_wait(std::uint32_t milliseconds);
-void host_native_init(std::uint64_t hash);
-void host_native_push(std::uint64_t slot);
-std::uint64_t* host_native_call();
-std::uint32_t host_tick();
-std::int16_t host_key_state(int virtual_key);
 
 // Readable script names, by registration index.
 const char* script_name(int index);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 std::uint32_t trace_text(Trace& trace, const char* text) {
     const std::string key = text != nullptr ? text : "";
@@ -22,15 +23,70 @@ const std::string& trace_text_at(const Trace& trace, std::uint64_t index) {
 
 void trace_add(Trace& trace, const TraceEntry& entry) {
     ++trace.total;
-    if (trace.sink) {
-        trace.sink(trace, entry);
-    }
     trace.entries.push_back(entry);
     if (!trace.keep_all) {
         while (trace.entries.size() > trace.ring_size) {
             trace.entries.pop_front();
         }
     }
+    if (trace.sink) {
+        trace.sink(trace, entry);
+    }
+    if (trace.observers.empty()) {
+        return;
+    }
+    // Observers may come and go while being told: a removed one is only
+    // marked here and swept afterwards, so the list never moves under the call.
+    trace.notifying = true;
+    for (std::size_t i = 0; i < trace.observers.size(); ++i) {
+        if (trace.observers[i].id != 0) {
+            trace.observers[i].observer(trace, entry);
+        }
+    }
+    trace.notifying = false;
+    std::erase_if(trace.observers, [](const TraceObserverSlot& slot) { return slot.id == 0; });
+}
+
+TraceObservation trace_observe(Trace& trace, TraceObserver observer) {
+    const std::uint64_t id = ++trace.last_observer_id;
+    trace.observers.push_back(TraceObserverSlot{id, std::move(observer)});
+    return TraceObservation(trace, id);
+}
+
+TraceObservation::TraceObservation(TraceObservation&& other) noexcept
+    : trace_(other.trace_), id_(other.id_) {
+    other.trace_ = nullptr;
+}
+
+TraceObservation& TraceObservation::operator=(TraceObservation&& other) noexcept {
+    if (this != &other) {
+        reset();
+        trace_ = other.trace_;
+        id_ = other.id_;
+        other.trace_ = nullptr;
+    }
+    return *this;
+}
+
+TraceObservation::~TraceObservation() { reset(); }
+
+void TraceObservation::reset() {
+    if (trace_ == nullptr) {
+        return;
+    }
+    auto& observers = trace_->observers;
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        if (observers[i].id != id_) {
+            continue;
+        }
+        if (trace_->notifying) {
+            observers[i].id = 0;
+        } else {
+            observers.erase(observers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        break;
+    }
+    trace_ = nullptr;
 }
 
 std::int32_t decode_int(std::uint64_t slot) {

@@ -28,6 +28,19 @@ struct TraceEntry {
     std::uint64_t result[3] = {};
 };
 
+struct Trace;
+
+// Told of each entry once it is stored, so the trace it reads already ends
+// with that entry (unless a ring of size 0 keeps none). An observer may read
+// the trace and drop its own or another's registration, but must neither add
+// entries nor register observers.
+using TraceObserver = std::function<void(const Trace&, const TraceEntry&)>;
+
+struct TraceObserverSlot {
+    std::uint64_t id = 0; // 0: removed while the observers were being told
+    TraceObserver observer;
+};
+
 struct Trace {
     // Keep every entry (tests), or only the newest ring_size (long runs).
     bool keep_all = true;
@@ -36,12 +49,43 @@ struct Trace {
     std::uint64_t total = 0;
     std::vector<std::string> texts;
     std::unordered_map<std::string, std::uint32_t> text_index;
-    // Called with each finished entry; used to stream the trace to a file.
-    std::function<void(const Trace&, const TraceEntry&)> sink;
+    // In the order they were registered; see trace_observe.
+    std::vector<TraceObserverSlot> observers;
+    std::uint64_t last_observer_id = 0;
+    bool notifying = false;
+    // Going: register through trace_observe. Told like an observer, first.
+    TraceObserver sink;
 };
+
+// Keeps an observer registered for as long as it lives; moving it hands the
+// registration on. It must not outlive the trace it observes.
+class TraceObservation {
+  public:
+    TraceObservation() = default;
+    TraceObservation(Trace& trace, std::uint64_t id) : trace_(&trace), id_(id) {}
+    TraceObservation(TraceObservation&& other) noexcept;
+    TraceObservation& operator=(TraceObservation&& other) noexcept;
+    TraceObservation(const TraceObservation&) = delete;
+    TraceObservation& operator=(const TraceObservation&) = delete;
+    ~TraceObservation();
+
+    // Unregisters now; the observer is not called again, even by the entry
+    // being told about when this runs.
+    void reset();
+
+  private:
+    Trace* trace_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
+// Registers an observer, told after every entry stored from now on, after
+// those registered before it. Unregistered when the handle goes.
+[[nodiscard]] TraceObservation trace_observe(Trace& trace, TraceObserver observer);
 
 std::uint32_t trace_text(Trace& trace, const char* text);
 const std::string& trace_text_at(const Trace& trace, std::uint64_t index);
+// Stores the entry (dropping the oldest beyond the ring when not keeping
+// all), then tells every observer.
 void trace_add(Trace& trace, const TraceEntry& entry);
 
 // A slot read back as what the plugin passed or the game answered: an int or

@@ -1,4 +1,4 @@
-#include "host/fiber.h"
+#include "platform/fiber.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // registers and the floating-point control words on the old stack and takes
 // them from the new one. Unlike swapcontext it makes no system call (no
 // signal mask), which made the switches most of the simulator's time.
-#include "host/fiber.h"
+#include "platform/fiber.h"
 
 #include <cstdint>
 #include <cstdlib>

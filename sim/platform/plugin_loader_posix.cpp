@@ -1,4 +1,4 @@
-#include "host/plugin_loader.h"
+#include "platform/plugin_loader.h"
 
 #include <dlfcn.h>
 
@@ -20,11 +20,12 @@ bool load_plugin(const std::string& path, PluginLibrary& library, std::string& e
         library.handle = nullptr;
         return false;
     }
-    library.dll_main = reinterpret_cast<decltype(library.dll_main)>(entry);
+    library.dll_main = reinterpret_cast<PluginEntry>(entry);
     // Called through its own type, module handle and all: clang's checks
     // reject a call through any other function type.
     using Entry = int (*)(HINSTANCE__ * module, unsigned long reason, void* reserved);
-    reinterpret_cast<Entry>(entry)(static_cast<HINSTANCE__*>(library.handle), 1, nullptr);
+    reinterpret_cast<Entry>(entry)(static_cast<HINSTANCE__*>(library.handle), plugin_attach_reason,
+                                   nullptr);
     return true;
 }
 

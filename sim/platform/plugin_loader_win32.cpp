@@ -2,8 +2,8 @@
 // up to the simulator's host first, then LoadLibrary maps the plugin, binds its
 // imports to the stand-in and runs its DllMain. Its clock and key imports are
 // then pointed at the virtual clock and keys by rewriting its import table.
-#include "host/host.h"
-#include "host/plugin_loader.h"
+#include "host/plugin_calls.h"
+#include "platform/plugin_loader.h"
 #include "platform/script_host_win32.h"
 
 #include <cstdint>

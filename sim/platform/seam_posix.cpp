@@ -1,6 +1,6 @@
 // The plugin's imports, as the simulator provides them on Linux: the loaded
 // plugin library resolves these names from the simulator's executable.
-#include "host/host.h"
+#include "host/plugin_calls.h"
 #include "platform/host.h"
 
 extern "C" void scriptRegister(HINSTANCE, void (*script)()) { host_script_register(script); }

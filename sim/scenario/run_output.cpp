@@ -1,6 +1,5 @@
 #include "scenario/run_output.h"
 
-#include <chrono>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -55,20 +54,6 @@ void TraceFile::write(const std::string& line) {
     }
     file << line << '\n';
     written += line.size() + 1;
-}
-
-fs::path make_temp_dir() {
-    static unsigned counter = 0;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = fs::temp_directory_path() / ("varnel-sim-" + std::to_string(stamp) +
-                                                          "-" + std::to_string(++counter));
-        std::error_code ec;
-        if (fs::create_directory(dir, ec)) {
-            return dir;
-        }
-    }
-    return {};
 }
 
 std::string format_duration(std::uint32_t ms) {

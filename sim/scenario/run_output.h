@@ -37,9 +37,5 @@ struct TraceFile {
     void write(const std::string& line);
 };
 
-// A folder of our own under the system's temporary directory; empty when
-// none could be made.
-std::filesystem::path make_temp_dir();
-
 // "30s", "1.5s", "250ms", "2m", "1m30s": as a scenario file writes it.
 std::string format_duration(std::uint32_t ms);

@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include "platform/files.h"
 #include "scenario/conditions.h"
 #include "scenario/key_names.h"
 #include "scenario/pictures.h"
@@ -275,7 +276,7 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         fs::create_directories(out_dir, ec);
         work_dir = out_dir;
     } else {
-        work_dir = make_temp_dir();
+        work_dir = make_temp_dir("varnel-sim");
     }
     if (work_dir.empty() || !fs::is_directory(work_dir, ec)) {
         result.failures.push_back(scenario.path + ": cannot make the folder " +
@@ -309,15 +310,15 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
             watch.start_tick = scenario.start_tick;
             watch.world = &sim.world();
             watch.log_path = (work_dir / "KORVAN.log").string();
-            sim.host->trace.sink = [&](const Trace& trace, const TraceEntry& entry) {
-                watch_native(watch, trace, entry);
-                if (trace_file.file.is_open() && !trace_file.cut) {
-                    trace_file.write(format_trace_entry(trace, entry));
-                }
-            };
+            const TraceObservation observation =
+                sim.observe_trace([&](const Trace& trace, const TraceEntry& entry) {
+                    watch_native(watch, trace, entry);
+                    if (trace_file.file.is_open() && !trace_file.cut) {
+                        trace_file.write(format_trace_entry(trace, entry));
+                    }
+                });
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
             run.run_all();
-            sim.host->trace.sink = nullptr;
             result.frames = sim.frame();
             result.game_ms = run.elapsed();
         }
@@ -334,7 +335,7 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
              << result.frames << " frames\n";
     timeline.flush();
     if (!keep_files) {
-        fs::remove_all(work_dir, ec);
+        remove_dir_tree(work_dir.string());
     }
     return result;
 }

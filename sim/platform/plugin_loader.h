@@ -1,6 +1,8 @@
 // Loading the plugin library and finding its entry point, per platform.
 #pragma once
 
+#include "host/plugin_calls.h"
+
 #include <cstdint>
 #include <string>
 
@@ -8,7 +10,7 @@ struct PluginLibrary {
     void* handle = nullptr;
     // The entry point, where the platform lets the host call it again (tests
     // try other reasons); null where only the system loader calls it.
-    int (*dll_main)(void* module, unsigned long reason, void* reserved) = nullptr;
+    PluginEntry dll_main = nullptr;
 };
 
 // Loads a fresh copy of the library, its static data at its initial values,

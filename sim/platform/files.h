@@ -1,0 +1,22 @@
+// Temporary folders and file status, for everything in the simulator: the one
+// place that knows how the system names and guards them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Makes a new, empty folder under the system's temporary directory, named
+// <prefix>-<eight hex digits> and open to this user only. Never returns a
+// folder that existed before; empty when none could be made.
+std::string make_temp_dir(const std::string& prefix);
+
+// Removes the folder and everything in it. Quiet when it is gone already.
+void remove_dir_tree(const std::string& path);
+
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;   // a plain file, not a folder or anything else
+    std::uint64_t size = 0; // of a regular file; 0 otherwise
+};
+
+FileStatus file_status(const std::string& path);
