@@ -28,8 +28,9 @@ endfunction()
 add_library(varnel_scenario OBJECT ${VARNEL_SCENARIO_SOURCES})
 target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 
+include(sim/live/live.cmake)
 varnel_sim_executable(varnel-sim sim/main.cpp)
-target_link_libraries(varnel-sim PRIVATE varnel_scenario)
+target_link_libraries(varnel-sim PRIVATE varnel_scenario varnel_live)
 include(sim/chaos/chaos.cmake)
 
 enable_testing()

@@ -6,6 +6,9 @@
 #include "scenario/parser.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
+#ifdef VARNEL_LIVE
+#include "live/live.h"
+#endif
 
 #include <cctype>
 #include <chrono>
@@ -68,6 +71,8 @@ void print_help() {
                 "  --no-progress   no progress lines on stderr (one every 2s of a long run)\n"
                 "  --check         only check the files (and, with --out, their folders); run\n"
                 "                  nothing\n"
+                "  --live          play the plugin in real time from a browser page (see\n"
+                "                  --live --help)\n"
                 "  --help          this text\n"
                 "\n"
                 "Scenario files: one command a line; # starts a comment; texts with spaces go in\n"
@@ -257,6 +262,13 @@ void check_out_folders(const Settings& settings, const std::vector<Scenario>& sc
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef VARNEL_LIVE
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        if (std::string(argv[i]) == "--live") {
+            return live_main(argc, argv);
+        }
+    }
+#endif
     Settings settings;
     ProgressLine progress;
     if (const int status = read_options(argc, argv, settings, progress); status >= 0) {

@@ -233,17 +233,30 @@ struct Run {
         }
     }
 
+    // False when the line stopped the run.
+    bool run_line(const Command& line) {
+        try {
+            check_signal();
+            execute(line);
+        } catch (const Stop& stop) {
+            fail(line, stop.message);
+            *watch.timeline << "  the run stops here\n";
+            result.ended = stop.end;
+            result.stopped_at = scenario.path + ":" + std::to_string(line.line);
+            return false;
+        }
+        return true;
+    }
+
     void run_all() {
         for (command = 0; command < scenario.commands.size(); ++command) {
-            const Command& line = scenario.commands[command];
-            try {
-                check_signal();
-                execute(line);
-            } catch (const Stop& stop) {
-                fail(line, stop.message);
-                *watch.timeline << "  the run stops here\n";
-                result.ended = stop.end;
-                result.stopped_at = scenario.path + ":" + std::to_string(line.line);
+            if (!run_line(scenario.commands[command])) {
+                return;
+            }
+        }
+        Command line;
+        while (options.next_command && options.next_command(sim, watch, line)) {
+            if (!run_line(line)) {
                 return;
             }
         }

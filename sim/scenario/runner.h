@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+struct Sim;
+struct RunWatch;
+struct Command;
+
 struct RunProgress {
     const Scenario* scenario = nullptr;
     std::size_t command = 0; // index of the command being run
@@ -38,6 +42,10 @@ struct RunOptions {
     // Asked before every frame: the name of a signal that asks the run to
     // stop, or null. May be empty.
     std::function<const char*()> stop_requested;
+    // Live play: once the file's commands are done, asks for one more command
+    // at a time until it returns false. Each runs exactly as a line of the
+    // file would, so what is played live can be written down and replayed.
+    std::function<bool(Sim&, RunWatch&, Command&)> next_command;
 };
 
 enum class RunEnd {

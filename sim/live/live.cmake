@@ -1,0 +1,27 @@
+# varnel-sim --live: the session, its web server and its page (Linux only).
+# Debian builds cpp-httplib as a library: its header declares, the library defines.
+find_path(VARNEL_HTTPLIB_INCLUDE httplib.h REQUIRED)
+find_library(VARNEL_HTTPLIB_LIBRARY cpp-httplib REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Threads REQUIRED)
+
+# The page goes into the program as one string: the server reads no files.
+set(VARNEL_LIVE_PAGE_SOURCE ${PROJECT_SOURCE_DIR}/sim/live/page.html)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${VARNEL_LIVE_PAGE_SOURCE})
+file(READ ${VARNEL_LIVE_PAGE_SOURCE} VARNEL_LIVE_PAGE)
+configure_file(${PROJECT_SOURCE_DIR}/sim/live/page.cpp.in ${CMAKE_BINARY_DIR}/live_page.cpp @ONLY)
+
+add_library(varnel_live OBJECT
+    ${PROJECT_SOURCE_DIR}/sim/live/request.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/server.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/recording.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/world_view.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/session.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/live_main.cpp
+    ${CMAKE_BINARY_DIR}/live_page.cpp
+)
+target_include_directories(varnel_live SYSTEM PUBLIC ${VARNEL_HTTPLIB_INCLUDE})
+target_link_libraries(varnel_live PUBLIC varnel_scenario ${VARNEL_HTTPLIB_LIBRARY}
+                      nlohmann_json::nlohmann_json Threads::Threads)
+target_compile_definitions(varnel_live PUBLIC VARNEL_LIVE=1)

@@ -1,0 +1,143 @@
+#include "live/live.h"
+
+#include "live/server.h"
+#include "live/session.h"
+#include "platform/stop_signals.h"
+#include "scenario/parser.h"
+#include "sim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int default_port = 8765;
+
+void print_live_help() {
+    std::printf(
+        "usage: varnel-sim --live [options] [SCENARIO]\n"
+        "\n"
+        "Plays the plugin in real time, one game frame per 16 ms, from a browser page on\n"
+        "this machine: the plugin's keys on the keyboard, the frame as the game draws it,\n"
+        "a map of the world, the timeline and KORVAN.log as they grow. Everything played\n"
+        "is recorded as a scenario file that replays in batch varnel-sim to the same log\n"
+        "and trace. When the plugin library is rebuilt, the session restarts with the new\n"
+        "build and replays what was played so far.\n"
+        "\n"
+        "SCENARIO, when given, is played to its end first; then the keyboard takes over.\n"
+        "\n"
+        "Options:\n"
+        "  --port N        listen on port N of 127.0.0.1 and ::1 (default %d; 0: any free)\n"
+        "  --out DIR       keep the session's files in DIR/live/ (KORVAN.log, trace.txt,\n"
+        "                  timeline.txt) and saved recordings as DIR/live-TIME.scn; the\n"
+        "                  recording is also saved there when the session ends\n"
+        "  --plugin PATH   the plugin library to load and watch (default: this build's)\n"
+        "  --no-replay     after a rebuild, start afresh instead of replaying\n"
+        "  --paused        start paused\n"
+        "  --help          this text\n"
+        "\n"
+        "docs/live.md describes the page.\n",
+        default_port);
+}
+
+} // namespace
+
+int live_main(int argc, char** argv) {
+    LiveOptions options;
+    int port = default_port;
+    std::string first;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--live") {
+            continue;
+        } else if (arg == "--help" || arg == "-h") {
+            print_live_help();
+            return 0;
+        } else if (arg == "--port" && has_value) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || value < 0 || value > 65535) {
+                std::fprintf(stderr,
+                             "varnel-sim: --port takes a port number from 0 to 65535, not %s\n",
+                             argv[i]);
+                return 2;
+            }
+            port = static_cast<int>(value);
+        } else if (arg == "--out" && has_value) {
+            options.out_dir = argv[++i];
+        } else if (arg == "--plugin" && has_value) {
+            options.plugin_path = argv[++i];
+        } else if (arg == "--no-replay") {
+            options.replay_on_reload = false;
+        } else if (arg == "--paused") {
+            options.start_paused = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "varnel-sim: unknown option %s for --live (see --live --help)\n",
+                         arg.c_str());
+            return 2;
+        } else if (first.empty()) {
+            first = arg;
+        } else {
+            std::fprintf(stderr, "varnel-sim: --live plays one scenario file first, not two\n");
+            return 2;
+        }
+    }
+    if (options.plugin_path.empty()) {
+        options.plugin_path = default_plugin_path();
+    }
+    std::error_code ec;
+    options.plugin_path = std::filesystem::absolute(options.plugin_path, ec).string();
+    if (!std::filesystem::is_regular_file(options.plugin_path, ec)) {
+        std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", options.plugin_path.c_str());
+        return 2;
+    }
+    if (!options.out_dir.empty()) {
+        options.out_dir = std::filesystem::absolute(options.out_dir, ec).string();
+        std::filesystem::create_directories(options.out_dir, ec);
+        if (!std::filesystem::is_directory(options.out_dir, ec)) {
+            std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n",
+                         options.out_dir.c_str());
+            return 2;
+        }
+    }
+    if (!first.empty()) {
+        std::vector<std::string> errors;
+        if (!parse_scenario_file(first, options.first, errors)) {
+            for (const std::string& error : errors) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+            }
+            return 2;
+        }
+    }
+
+    LiveShared shared;
+    std::string error;
+    LiveServer* server = start_live_server(shared, port, error);
+    if (server == nullptr) {
+        std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+        return 2;
+    }
+    port = live_server_port(server);
+    std::printf("Live session: open http://127.0.0.1:%d/ in a browser", port);
+    if (live_server_ipv6(server)) {
+        std::printf(" (or http://[::1]:%d/)", port);
+    }
+    std::printf("\n  plugin: %s (rebuilds are loaded as they land)\n", options.plugin_path.c_str());
+    if (!first.empty()) {
+        std::printf("  first: %s, then the keyboard\n", first.c_str());
+    }
+    if (!options.out_dir.empty()) {
+        std::printf("  files: %s/live/, recordings: %s/live-*.scn\n", options.out_dir.c_str(),
+                    options.out_dir.c_str());
+    }
+    std::printf("  Ctrl+C ends the session.\n");
+    std::fflush(stdout);
+
+    catch_stop_signals();
+    const int status = run_live_session(options, shared);
+    stop_live_server(server);
+    return status;
+}

@@ -1,0 +1,50 @@
+#include "live/recording.h"
+
+Recording recording_from(const Scenario& first, std::uint32_t frame_ms) {
+    Recording recording;
+    recording.start_tick = first.start_tick;
+    recording.screen_w = first.screen_w;
+    recording.screen_h = first.screen_h;
+    recording.frame_ms = frame_ms;
+    for (const Command& command : first.commands) {
+        recording.first.push_back(command.source);
+    }
+    return recording;
+}
+
+void Recording::flush() {
+    if (pending_frames > 0) {
+        played.push_back("wait " + std::to_string(pending_frames * frame_ms) + "ms");
+        pending_frames = 0;
+    }
+}
+
+void Recording::add(const std::string& line) {
+    flush();
+    played.push_back(line);
+}
+
+void Recording::restart() {
+    played.clear();
+    pending_frames = 0;
+}
+
+std::size_t Recording::header_lines() const { return 4 + first.size() + 1; }
+
+std::string Recording::text(const std::string& build) const {
+    std::string out = "# Played live in varnel-sim --live, plugin build " + build + ".\n";
+    out += "# Frames are 16ms: every wait below is a whole number of frames.\n";
+    out += "start-tick " + std::to_string(start_tick) + "\n";
+    out += "screen " + std::to_string(screen_w) + " " + std::to_string(screen_h) + "\n";
+    for (const std::string& line : first) {
+        out += line + "\n";
+    }
+    out += "# live from here\n";
+    for (const std::string& line : played) {
+        out += line + "\n";
+    }
+    if (pending_frames > 0) {
+        out += "wait " + std::to_string(pending_frames * frame_ms) + "ms\n";
+    }
+    return out;
+}

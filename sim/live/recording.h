@@ -1,0 +1,33 @@
+// The scenario a live session has played: the first file's settings and
+// commands, then every key, event and frame as it came. Frames are counted,
+// not timed, so the file replays frame for frame: n frames without input
+// become "wait (16 n)ms", which the runner plays as exactly n frames.
+#pragma once
+
+#include "scenario/scenario.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Recording {
+    std::uint32_t start_tick = 100000;
+    int screen_w = 1920;
+    int screen_h = 1080;
+    std::uint32_t frame_ms = 16;
+    std::vector<std::string> first;  // the first file's command lines
+    std::vector<std::string> played; // lines played live, and comments
+    std::uint64_t pending_frames = 0;
+
+    void frame() { ++pending_frames; }
+    // Writes the frames run since the last line as one wait.
+    void flush();
+    void add(const std::string& line);
+    // Forgets what was played live: back to the first file.
+    void restart();
+    // Lines of the file before the first played one.
+    std::size_t header_lines() const;
+    std::string text(const std::string& build) const;
+};
+
+Recording recording_from(const Scenario& first, std::uint32_t frame_ms);

@@ -1,0 +1,213 @@
+#include "live/request.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The plugin's keys by the names scenarios use for them.
+constexpr std::array<std::string_view, 14> plugin_keys = {
+    "F5",    "F6",   "F7",     "F8",      "F9",      "E",       "LSHIFT",
+    "SPACE", "BACK", "RETURN", "NUMPAD0", "NUMPAD2", "NUMPAD5", "NUMPAD8"};
+
+// Events and what they take: nothing, a partner number, a model, a size.
+enum class Argument { none, partner, model, size };
+struct EventRow {
+    std::string_view name;
+    Argument argument;
+    std::string_view line; // the scenario command
+};
+constexpr std::array<EventRow, 10> events = {{
+    {"kill-player", Argument::none, "kill player"},
+    {"revive-player", Argument::none, "revive player"},
+    {"kill-subject", Argument::none, "kill subject"},
+    {"kill-partner", Argument::partner, "kill partner"},
+    {"delete-subject", Argument::none, "delete subject"},
+    {"delete-subject-vehicle", Argument::none, "delete subject-vehicle"},
+    {"delete-partner", Argument::partner, "delete partner"},
+    {"model-unavailable", Argument::model, "model unavailable"},
+    {"model-available", Argument::model, "model available"},
+    {"screen", Argument::size, "screen"},
+}};
+
+constexpr std::array<std::string_view, 7> controls = {"pause", "resume",     "step",   "speed",
+                                                      "save",  "clock-wrap", "restart"};
+
+const EventRow* find_event(const std::string& name) {
+    for (const EventRow& row : events) {
+        if (row.name == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// A model name as the game's own: lower-case letters, digits and _.
+bool model_name_ok(const std::string& name) {
+    return !name.empty() && name.size() <= 48 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+bool loopback_authority(std::string_view authority, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (authority.size() <= suffix.size() ||
+        authority.substr(authority.size() - suffix.size()) != suffix) {
+        return false;
+    }
+    const std::string_view name = authority.substr(0, authority.size() - suffix.size());
+    return name == "127.0.0.1" || name == "[::1]" || name == "localhost";
+}
+
+bool whole_number(const nlohmann::json& value, int low, int high, int& out) {
+    if (!value.is_number_integer()) {
+        return false;
+    }
+    const auto number = value.get<long long>();
+    if (number < low || number > high) {
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
+bool host_allowed(const std::string& host, int port) { return loopback_authority(host, port); }
+
+bool origin_allowed(const std::string& origin, int port) {
+    constexpr std::string_view scheme = "http://";
+    return origin.empty() ||
+           (origin.compare(0, scheme.size(), scheme) == 0 &&
+            loopback_authority(std::string_view(origin).substr(scheme.size()), port));
+}
+
+bool parse_live_input(const std::string& body, LiveInput& input, std::string& error) {
+    input = LiveInput{};
+    if (body.size() > max_input_bytes) {
+        error = "input too long";
+        return false;
+    }
+    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) {
+        error = "expected a JSON object with a type";
+        return false;
+    }
+    // Only the fields the kind of input takes.
+    const auto only = [&](std::initializer_list<const char*> fields) {
+        for (const auto& item : json.items()) {
+            if (std::none_of(fields.begin(), fields.end(),
+                             [&](const char* field) { return item.key() == field; })) {
+                error = "unexpected field " + item.key().substr(0, 32);
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::string type = json["type"].get<std::string>();
+    if (type == "key") {
+        if (!only({"type", "key", "down"}) || !json.contains("key") || !json["key"].is_string() ||
+            !json.contains("down") || !json["down"].is_boolean()) {
+            error = error.empty() ? "a key input has a key name and down: true or false" : error;
+            return false;
+        }
+        input.kind = LiveInput::Kind::key;
+        input.key = json["key"].get<std::string>();
+        input.down = json["down"].get<bool>();
+        if (std::find(plugin_keys.begin(), plugin_keys.end(), input.key) == plugin_keys.end()) {
+            error = "not one of the plugin's keys: " + input.key.substr(0, 16);
+            return false;
+        }
+        return true;
+    }
+    if (type != "event" && type != "control") {
+        error = "unknown input type " + type.substr(0, 16);
+        return false;
+    }
+    if (!only({"type", "action", "number", "width", "height", "model"}) ||
+        !json.contains("action") || !json["action"].is_string()) {
+        error = error.empty() ? "an " + type + " input has an action" : error;
+        return false;
+    }
+    input.action = json["action"].get<std::string>();
+    if (type == "control") {
+        input.kind = LiveInput::Kind::control;
+        if (std::find(controls.begin(), controls.end(), input.action) == controls.end()) {
+            error = "unknown control " + input.action.substr(0, 24);
+            return false;
+        }
+        if (input.action == "speed") {
+            int speed = -1;
+            if (!json.contains("number") || !whole_number(json["number"], 0, 16, speed) ||
+                (speed != 0 && speed != 1 && speed != 4 && speed != 16)) {
+                error = "speed is 1, 4, 16 or 0 (as fast as possible)";
+                return false;
+            }
+            input.number = speed;
+        }
+        return true;
+    }
+    input.kind = LiveInput::Kind::event;
+    const EventRow* row = find_event(input.action);
+    if (row == nullptr) {
+        error = "unknown event " + input.action.substr(0, 24);
+        return false;
+    }
+    switch (row->argument) {
+    case Argument::none:
+        break;
+    case Argument::partner:
+        if (!json.contains("number") || !whole_number(json["number"], 1, 99, input.number)) {
+            error = "a partner number from 1 to 99";
+            return false;
+        }
+        break;
+    case Argument::model:
+        if (!json.contains("model") || !json["model"].is_string() ||
+            !model_name_ok(input.model = json["model"].get<std::string>())) {
+            error = "a model name (lower-case letters, digits and _)";
+            return false;
+        }
+        break;
+    case Argument::size:
+        if (!json.contains("width") || !json.contains("height") ||
+            !whole_number(json["width"], 320, 7680, input.width) ||
+            !whole_number(json["height"], 200, 4320, input.height)) {
+            error = "a screen size from 320x200 to 7680x4320";
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+std::string scenario_line(const LiveInput& input) {
+    switch (input.kind) {
+    case LiveInput::Kind::key:
+        return (input.down ? "down " : "up ") + input.key;
+    case LiveInput::Kind::event: {
+        const EventRow* row = find_event(input.action);
+        std::string line(row->line);
+        switch (row->argument) {
+        case Argument::none:
+            break;
+        case Argument::partner:
+            line += " " + std::to_string(input.number);
+            break;
+        case Argument::model:
+            line += " " + input.model;
+            break;
+        case Argument::size:
+            line += " " + std::to_string(input.width) + " " + std::to_string(input.height);
+            break;
+        }
+        return line;
+    }
+    case LiveInput::Kind::control:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,37 @@
+// What the live page may ask of the server, checked as outside input: the
+// Host and Origin headers against the loopback address and port (a page of
+// another site, or a DNS name rebound to 127.0.0.1, is refused), and every
+// input against the keys and events a scenario knows, in bounded sizes.
+#pragma once
+
+#include <string>
+
+// The most a request body may hold.
+constexpr std::size_t max_input_bytes = 1024;
+
+// Host is 127.0.0.1:PORT, [::1]:PORT or localhost:PORT.
+bool host_allowed(const std::string& host, int port);
+// Origin is absent (a same-origin GET), or http:// and an allowed host.
+bool origin_allowed(const std::string& origin, int port);
+
+struct LiveInput {
+    enum class Kind { key, event, control };
+    Kind kind = Kind::control;
+    // key: the plugin's key by its scenario name, and its new state.
+    std::string key;
+    bool down = false;
+    // event and control: the action's name, and its argument if it takes one.
+    std::string action;
+    int number = 0;            // partner number, or speed (0: as fast as possible)
+    int width = 0, height = 0; // screen size
+    std::string model;
+};
+
+// Reads one JSON input; false and why in error when it is not one the page
+// may send.
+bool parse_live_input(const std::string& body, LiveInput& input, std::string& error);
+
+// The scenario line a key or event input stands for ("down F8", "kill
+// partner 2", "screen 1280 720"); empty for controls, which change nothing
+// in the game.
+std::string scenario_line(const LiveInput& input);

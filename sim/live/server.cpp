@@ -1,0 +1,259 @@
+#include "live/server.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+LiveReply json_reply(int status, const nlohmann::json& json) {
+    LiveReply reply;
+    reply.status = status;
+    reply.body = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return reply;
+}
+
+LiveReply error_reply(int status, const std::string& message) {
+    return json_reply(status, {{"error", message}});
+}
+
+std::string new_token() {
+    std::random_device entropy;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", entropy(), entropy(), entropy(),
+                  entropy());
+    return text;
+}
+
+std::size_t offset_param(const LiveRequest& request, const char* name) {
+    const auto found = request.params.find(name);
+    if (found == request.params.end() || found->second.empty() || found->second.size() > 18 ||
+        found->second.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::stoull(found->second));
+}
+
+// Whether this tab controls the session. The first tab does; another one
+// watches, and takes over once the controlling tab has gone quiet.
+bool controls(LiveShared& shared, const std::string& token, Clock::time_point now, bool claim,
+              std::string& granted) {
+    if (!token.empty() && token == shared.controller) {
+        shared.controller_seen = now;
+        return true;
+    }
+    if (claim && (shared.controller.empty() || now - shared.controller_seen > controller_timeout)) {
+        shared.controller = granted = new_token();
+        shared.controller_seen = now;
+        return true;
+    }
+    return false;
+}
+
+// The part of a growing text the page has not seen.
+void add_chunk(nlohmann::json& json, const char* name, const std::string& text, std::size_t from) {
+    from = from > text.size() ? text.size() : from;
+    const std::size_t count = std::min(text.size() - from, max_text_chunk);
+    json[name] = {{"at", from}, {"text", text.substr(from, count)}, {"size", text.size()}};
+}
+
+LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::time_point now) {
+    std::lock_guard lock(shared.mutex);
+    std::string granted;
+    const bool control = controls(shared, request.token, now, true, granted);
+    const bool same_run = offset_param(request, "run") == shared.run;
+    nlohmann::json json = {
+        {"role", control ? "control" : "watch"},
+        {"message", control ? "This tab controls the session."
+                            : "Another tab controls this session: this tab only watches. It takes "
+                              "over when the other tab is closed."},
+        {"run", shared.run},
+        {"svg_id", shared.svg_id},
+        {"saved", shared.saved},
+    };
+    if (!granted.empty()) {
+        json["token"] = granted;
+    }
+    if (offset_param(request, "svg") != shared.svg_id || !same_run) {
+        json["svg"] = shared.svg;
+    }
+    add_chunk(json, "timeline", shared.timeline, same_run ? offset_param(request, "tl") : 0);
+    add_chunk(json, "log", shared.log, same_run ? offset_param(request, "log") : 0);
+    LiveReply reply = json_reply(200, json);
+    // The session's own record, already JSON, goes in as it is.
+    reply.body.pop_back();
+    reply.body +=
+        ",\"state\":" + (shared.state_json.empty() ? std::string("{}") : shared.state_json) + "}";
+    return reply;
+}
+
+LiveReply input_reply(LiveShared& shared, const LiveRequest& request, Clock::time_point now) {
+    LiveInput input;
+    std::string error;
+    if (!parse_live_input(request.body, input, error)) {
+        return error_reply(400, error);
+    }
+    std::lock_guard lock(shared.mutex);
+    std::string granted;
+    if (!controls(shared, request.token, now, false, granted)) {
+        return error_reply(403, "this tab only watches: another tab controls the session");
+    }
+    if (shared.inputs.size() >= max_pending_inputs) {
+        return error_reply(429, "too many inputs waiting for the game");
+    }
+    shared.inputs.push_back(input);
+    shared.wake.notify_all();
+    return json_reply(200, {{"ok", true}});
+}
+
+LiveReply natives_reply(LiveShared& shared) {
+    std::unique_lock lock(shared.mutex);
+    const std::uint64_t serial = shared.natives_serial;
+    shared.natives_wanted = true;
+    shared.wake.notify_all();
+    shared.wake.wait_for(lock, std::chrono::seconds(1),
+                         [&] { return shared.natives_serial != serial; });
+    LiveReply reply;
+    reply.content_type = "text/plain; charset=utf-8";
+    reply.body =
+        shared.natives_serial != serial ? shared.natives : "(the game did not answer in time)\n";
+    return reply;
+}
+
+} // namespace
+
+LiveReply handle_request(LiveShared& shared, const LiveRequest& request, Clock::time_point now) {
+    if (!host_allowed(request.host, shared.port)) {
+        return error_reply(
+            403, "refused: this server answers only to 127.0.0.1:" + std::to_string(shared.port) +
+                     ", [::1]:" + std::to_string(shared.port) +
+                     " or localhost:" + std::to_string(shared.port));
+    }
+    if (!origin_allowed(request.origin, shared.port) ||
+        (request.method == "POST" && request.origin.empty())) {
+        return error_reply(403, "refused: a page of another origin may not use this session");
+    }
+    const bool get = request.method == "GET";
+    if (get && request.path == "/") {
+        LiveReply reply;
+        reply.content_type = "text/html; charset=utf-8";
+        reply.body = live_page_html;
+        return reply;
+    }
+    if (get && request.path == "/api/state") {
+        return state_reply(shared, request, now);
+    }
+    if (get && request.path == "/api/natives") {
+        return natives_reply(shared);
+    }
+    if (get && request.path == "/api/recording") {
+        std::lock_guard lock(shared.mutex);
+        LiveReply reply;
+        reply.content_type = "text/plain; charset=utf-8";
+        reply.disposition = "attachment; filename=\"live.scn\"";
+        reply.body = shared.recording;
+        return reply;
+    }
+    if (request.method == "POST" && request.path == "/api/input") {
+        return input_reply(shared, request, now);
+    }
+    return error_reply(404, "not found");
+}
+
+struct LiveServer {
+    LiveShared& shared;
+    int port = 0;
+    std::vector<std::unique_ptr<httplib::Server>> servers;
+    std::vector<std::thread> threads;
+};
+
+namespace {
+
+void route(httplib::Server& server, LiveShared& shared) {
+    const auto answer = [&shared](const httplib::Request& in, httplib::Response& out) {
+        LiveRequest request;
+        request.method = in.method;
+        request.path = in.path;
+        request.host = in.get_header_value("Host");
+        request.origin = in.get_header_value("Origin");
+        request.token = in.get_header_value("X-Varnel-Token");
+        request.body = in.body;
+        for (const auto& [name, value] : in.params) {
+            request.params[name] = value;
+        }
+        const LiveReply reply = handle_request(shared, request, Clock::now());
+        out.status = reply.status;
+        out.set_content(reply.body, reply.content_type.c_str());
+        if (!reply.disposition.empty()) {
+            out.set_header("Content-Disposition", reply.disposition);
+        }
+        out.set_header("Cache-Control", "no-store");
+        out.set_header("X-Content-Type-Options", "nosniff");
+        out.set_header("Referrer-Policy", "no-referrer");
+        out.set_header("Content-Security-Policy",
+                       "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                       "connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
+    };
+    server.set_payload_max_length(max_input_bytes * 4);
+    server.set_keep_alive_max_count(1000);
+    server.Get(".*", answer);
+    server.Post(".*", answer);
+    server.Put(".*", answer);
+    server.Delete(".*", answer);
+    server.Options(".*", answer);
+}
+
+} // namespace
+
+LiveServer* start_live_server(LiveShared& shared, int port, std::string& error) {
+    auto live = std::make_unique<LiveServer>(LiveServer{shared, 0, {}, {}});
+    auto v4 = std::make_unique<httplib::Server>();
+    route(*v4, shared);
+    if (port == 0) {
+        port = v4->bind_to_any_port("127.0.0.1");
+        if (port <= 0) {
+            error = "cannot listen on 127.0.0.1";
+            return nullptr;
+        }
+    } else if (!v4->bind_to_port("127.0.0.1", port)) {
+        error = "port " + std::to_string(port) +
+                " on 127.0.0.1 is taken (another program listens there, perhaps another "
+                "varnel-sim --live): choose another with --port N, or --port 0 for any free one";
+        return nullptr;
+    }
+    live->port = port;
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.port = port;
+    }
+    live->servers.push_back(std::move(v4));
+    auto v6 = std::make_unique<httplib::Server>();
+    route(*v6, shared);
+    v6->set_address_family(AF_INET6);
+    if (v6->bind_to_port("::1", port)) {
+        live->servers.push_back(std::move(v6));
+    }
+    for (auto& server : live->servers) {
+        live->threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
+    }
+    return live.release();
+}
+
+int live_server_port(const LiveServer* server) { return server->port; }
+
+bool live_server_ipv6(const LiveServer* server) { return server->servers.size() > 1; }
+
+void stop_live_server(LiveServer* server) {
+    for (auto& one : server->servers) {
+        one->stop();
+    }
+    for (std::thread& thread : server->threads) {
+        thread.join();
+    }
+    delete server;
+}

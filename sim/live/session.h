@@ -1,0 +1,26 @@
+// The live session: the plugin played in real time, one game frame per 16 ms
+// of wall time, from the inputs the page sends. Everything played is kept as
+// a scenario, so the session can be saved, replayed in batch, and replayed in
+// a new session when the plugin library is rebuilt.
+#pragma once
+
+#include "live/shared.h"
+#include "scenario/scenario.h"
+
+#include <string>
+
+struct LiveOptions {
+    std::string plugin_path; // the library, watched for rebuilds
+    // Where the session's files (KORVAN.log, trace.txt, timeline.txt, under
+    // live/) and saved recordings go; empty: a temporary folder, nothing kept.
+    std::string out_dir;
+    // Played to its end before the keyboard takes over; no commands: none.
+    Scenario first;
+    // After a rebuild, replay what was played so far in the new build.
+    bool replay_on_reload = true;
+    bool start_paused = false;
+};
+
+// Runs until shared.quit is set or Ctrl+C (SIGINT, SIGTERM) is caught;
+// returns the exit status.
+int run_live_session(const LiveOptions& options, LiveShared& shared);

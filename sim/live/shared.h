@@ -1,0 +1,46 @@
+// What the live session and the web server share: the inputs the page sent,
+// waiting for the next frame, and what the session published for the page to
+// read. The session thread alone touches the game; the server's threads only
+// this record, under its mutex.
+#pragma once
+
+#include "live/request.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+// Inputs waiting for the session: more is refused, so a flood can't grow it.
+constexpr std::size_t max_pending_inputs = 256;
+// The most of the timeline or the log one answer carries.
+constexpr std::size_t max_text_chunk = 64 * 1024;
+
+struct LiveShared {
+    std::mutex mutex;
+    std::condition_variable wake; // an input, a request or the end
+    int port = 0;
+    bool quit = false;
+
+    std::deque<LiveInput> inputs;
+    // The last native calls, formatted by the session when a page asks.
+    bool natives_wanted = false;
+    std::uint64_t natives_serial = 0;
+    std::string natives;
+
+    // Published by the session, at most every few tens of milliseconds.
+    std::uint64_t run = 0;    // counts restarts: the timeline and log begin anew
+    std::string state_json;   // the frame's overlays, the map, the controls' state
+    std::string svg;          // the frame as drawn
+    std::uint64_t svg_id = 0; // changes when the drawing does
+    std::string timeline;
+    std::string log;
+    std::string recording; // the scenario played so far
+    std::string saved;     // where the last save went, or why it failed
+
+    // The tab that controls the session; every other one watches.
+    std::string controller;
+    std::chrono::steady_clock::time_point controller_seen{};
+};
