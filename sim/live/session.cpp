@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -274,8 +275,13 @@ struct LiveRun {
         // Without the XML declaration: the page puts it into its document.
         svg.erase(0, svg.find("<svg"));
         nlohmann::json models = nlohmann::json::array();
+        std::vector<std::string> names;
         for (const auto& [hash, model] : world.models) {
-            models.push_back(model.name);
+            names.push_back(model.name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            models.push_back(name);
         }
         const std::uint32_t elapsed = sim.now() - recording.start_tick;
         nlohmann::json state = {

@@ -9,8 +9,11 @@
 namespace {
 
 std::string role_of(const World& world, const RunWatch& watch, const Entity& entity) {
-    if (entity.is_player || entity.handle == world.player.ped) {
+    if (entity.handle == world.player.ped) {
         return "player";
+    }
+    if (entity.is_player) {
+        return "ped"; // the player's body before a change of model
     }
     if (entity.handle == watch.subject) {
         return "callout driver";

@@ -1,0 +1,270 @@
+// The live page's server, request by request: which hosts and origins it
+// answers, what it serves, which inputs it takes and how they become scenario
+// lines, which tab controls the session, and how a recording is written.
+#include "live/recording.h"
+#include "live/request.h"
+#include "live/server.h"
+#include "scenario/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int port = 8765;
+using Clock = std::chrono::steady_clock;
+
+struct LivePage : ::testing::Test {
+    LiveShared shared;
+    Clock::time_point now = Clock::now();
+
+    void SetUp() override { shared.port = port; }
+
+    LiveReply get(const std::string& path, const std::string& token = "",
+                  std::map<std::string, std::string> params = {}) {
+        LiveRequest request{"GET", path, "127.0.0.1:8765", "", token, "", std::move(params)};
+        return handle_request(shared, request, now);
+    }
+    LiveReply post(const std::string& body, const std::string& token) {
+        LiveRequest request{
+            "POST", "/api/input", "127.0.0.1:8765", "http://127.0.0.1:8765", token, body, {}};
+        return handle_request(shared, request, now);
+    }
+    // The first tab to ask for the state is given control.
+    std::string take_control() {
+        const auto json = nlohmann::json::parse(get("/api/state").body);
+        EXPECT_EQ(json["role"], "control");
+        return json.value("token", "");
+    }
+};
+
+TEST(LiveRequest, HostsAndOriginsOfTheLoopbackOnly) {
+    struct Case {
+        const char* host;
+        bool allowed;
+    };
+    const Case hosts[] = {
+        {"127.0.0.1:8765", true},     {"[::1]:8765", true},
+        {"localhost:8765", true},     {"127.0.0.1:8766", false},
+        {"127.0.0.1", false},         {"", false},
+        {"evil.example:8765", false}, {"127.0.0.1.evil.example:8765", false},
+        {"127.0.0.1:18765", false},   {"192.168.1.2:8765", false},
+        {"localhost.:8765", false},   {"[::ffff:127.0.0.1]:8765", false},
+    };
+    for (const Case& c : hosts) {
+        EXPECT_EQ(host_allowed(c.host, port), c.allowed) << c.host;
+        if (c.host[0] != '\0') {
+            EXPECT_EQ(origin_allowed(std::string("http://") + c.host, port), c.allowed) << c.host;
+        }
+    }
+    EXPECT_TRUE(origin_allowed("", port));
+    EXPECT_FALSE(origin_allowed("null", port));
+    EXPECT_FALSE(origin_allowed("https://127.0.0.1:8765", port));
+    EXPECT_FALSE(origin_allowed("http://127.0.0.1:8765/path", port));
+}
+
+TEST_F(LivePage, RefusesForeignHostsAndOriginsOnEveryPath) {
+    for (const char* path : {"/", "/api/state", "/api/recording"}) {
+        LiveRequest rebound{"GET", path, "attacker.example:8765", "", "", "", {}};
+        EXPECT_EQ(handle_request(shared, rebound, now).status, 403) << path;
+        LiveRequest cross{"GET", path, "127.0.0.1:8765", "http://attacker.example", "", "", {}};
+        EXPECT_EQ(handle_request(shared, cross, now).status, 403) << path;
+    }
+    const std::string token = take_control();
+    // A form posted from another page, and a post without any origin.
+    LiveRequest foreign{"POST",
+                        "/api/input",
+                        "127.0.0.1:8765",
+                        "http://attacker.example",
+                        token,
+                        R"({"type":"key","key":"F8","down":true})",
+                        {}};
+    EXPECT_EQ(handle_request(shared, foreign, now).status, 403);
+    foreign.origin.clear();
+    EXPECT_EQ(handle_request(shared, foreign, now).status, 403);
+    EXPECT_TRUE(shared.inputs.empty());
+}
+
+TEST_F(LivePage, ServesItsPageAndDataOnly) {
+    const LiveReply page = get("/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("<title>Varnel live</title>"), std::string::npos);
+    // The page loads nothing from anywhere else: the only address in it is
+    // the SVG namespace's name.
+    const std::string svg_namespace = "http://www.w3.org/2000/svg";
+    for (std::size_t at = page.body.find("http"); at != std::string::npos;
+         at = page.body.find("http", at + 1)) {
+        EXPECT_EQ(page.body.compare(at, svg_namespace.size(), svg_namespace), 0)
+            << page.body.substr(at, 40);
+    }
+    EXPECT_EQ(page.body.find(" src="), std::string::npos);
+    shared.recording = "start-tick 100000\n";
+    const LiveReply recording = get("/api/recording");
+    EXPECT_EQ(recording.body, "start-tick 100000\n");
+    EXPECT_NE(recording.disposition.find("attachment"), std::string::npos);
+    for (const char* path :
+         {"/index.html", "/../etc/passwd", "/api", "/api/state/x", "/favicon.ico"}) {
+        EXPECT_EQ(get(path).status, 404) << path;
+    }
+    LiveRequest put{"PUT", "/api/input", "127.0.0.1:8765", "", "", "", {}};
+    EXPECT_EQ(handle_request(shared, put, now).status, 404);
+}
+
+TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
+    const std::string token = take_control();
+    const char* refused[] = {
+        "not json",
+        "[]",
+        R"({"key":"F8","down":true})",
+        R"({"type":"key","key":"F10","down":true})",
+        R"({"type":"key","key":"f8","down":true})",
+        R"({"type":"key","key":"F8","down":1})",
+        R"({"type":"key","key":"F8"})",
+        R"({"type":"key","key":"F8","down":true,"extra":1})",
+        R"({"type":"event","action":"explode"})",
+        R"({"type":"event","action":"kill-partner"})",
+        R"({"type":"event","action":"kill-partner","number":0})",
+        R"({"type":"event","action":"kill-partner","number":1.5})",
+        R"({"type":"event","action":"model-unavailable","model":"POLICE; rm"})",
+        R"({"type":"event","action":"model-unavailable","model":"a\nwait 1s"})",
+        R"({"type":"event","action":"screen","width":100000,"height":720})",
+        R"({"type":"control","action":"speed","number":3})",
+        R"({"type":"control","action":"shutdown"})",
+        R"({"type":"script","action":"pause"})",
+    };
+    for (const char* body : refused) {
+        EXPECT_EQ(post(body, token).status, 400) << body;
+    }
+    EXPECT_EQ(post(std::string(max_input_bytes + 1, ' '), token).status, 400);
+    EXPECT_TRUE(shared.inputs.empty());
+
+    EXPECT_EQ(post(R"({"type":"key","key":"NUMPAD2","down":true})", token).status, 200);
+    ASSERT_EQ(shared.inputs.size(), 1u);
+    EXPECT_EQ(shared.inputs.front().key, "NUMPAD2");
+    // A flood is refused once the game has that many inputs waiting.
+    while (shared.inputs.size() < max_pending_inputs) {
+        shared.inputs.push_back(LiveInput{});
+    }
+    EXPECT_EQ(post(R"({"type":"control","action":"pause"})", token).status, 429);
+}
+
+TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
+    struct Case {
+        const char* body;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"type":"key","key":"F8","down":true})", "down F8"},
+        {R"({"type":"key","key":"LSHIFT","down":false})", "up LSHIFT"},
+        {R"({"type":"event","action":"kill-player"})", "kill player"},
+        {R"({"type":"event","action":"revive-player"})", "revive player"},
+        {R"({"type":"event","action":"kill-subject"})", "kill subject"},
+        {R"({"type":"event","action":"kill-partner","number":2})", "kill partner 2"},
+        {R"({"type":"event","action":"delete-partner","number":1})", "delete partner 1"},
+        {R"({"type":"event","action":"delete-subject"})", "delete subject"},
+        {R"({"type":"event","action":"delete-subject-vehicle"})", "delete subject-vehicle"},
+        {R"({"type":"event","action":"model-unavailable","model":"s_m_y_cop_01"})",
+         "model unavailable s_m_y_cop_01"},
+        {R"({"type":"event","action":"screen","width":1280,"height":720})", "screen 1280 720"},
+        {R"({"type":"control","action":"pause"})", ""},
+    };
+    for (const Case& c : cases) {
+        LiveInput input;
+        std::string error;
+        ASSERT_TRUE(parse_live_input(c.body, input, error)) << c.body << ": " << error;
+        EXPECT_EQ(scenario_line(input), c.line) << c.body;
+        if (c.line[0] != '\0') {
+            // The line is one the scenario reader takes as a command.
+            Scenario scenario;
+            std::vector<std::string> errors;
+            EXPECT_TRUE(
+                parse_scenario_text(std::string("wait 16ms\n") + c.line, "x", scenario, errors))
+                << c.line;
+            EXPECT_EQ(scenario.commands.size(), 2u) << c.line;
+        }
+    }
+}
+
+TEST_F(LivePage, ASecondTabWatchesUntilTheFirstHasGone) {
+    const std::string first = take_control();
+    ASSERT_FALSE(first.empty());
+    const auto second = nlohmann::json::parse(get("/api/state").body);
+    EXPECT_EQ(second["role"], "watch");
+    EXPECT_FALSE(second.contains("token"));
+    EXPECT_NE(second["message"].get<std::string>().find("only watches"), std::string::npos);
+    // A watching tab's inputs are refused, saying why.
+    const LiveReply refused = post(R"({"type":"control","action":"pause"})", "");
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_NE(refused.body.find("watches"), std::string::npos);
+    // The first tab keeps control while it asks; once it stops, the next
+    // tab to ask takes over.
+    now += controller_timeout / 2;
+    EXPECT_EQ(nlohmann::json::parse(get("/api/state", first).body)["role"], "control");
+    now += controller_timeout + std::chrono::seconds(1);
+    const auto taken = nlohmann::json::parse(get("/api/state").body);
+    EXPECT_EQ(taken["role"], "control");
+    EXPECT_NE(taken.value("token", ""), first);
+    EXPECT_EQ(post(R"({"type":"control","action":"pause"})", first).status, 403);
+}
+
+TEST_F(LivePage, StateCarriesWhatThePageHasNotSeen) {
+    shared.run = 2;
+    shared.svg_id = 7;
+    shared.svg = "<svg/>";
+    shared.timeline = "  0:00.000  key F8 down\n";
+    shared.log = "#Varnel Log\r\n";
+    shared.state_json = R"({"frame":12})";
+    auto json = nlohmann::json::parse(
+        get("/api/state", "", {{"run", "2"}, {"svg", "7"}, {"tl", "12"}, {"log", "0"}}).body);
+    EXPECT_FALSE(json.contains("svg")); // the page has this drawing
+    EXPECT_EQ(json["timeline"]["text"], "key F8 down\n");
+    EXPECT_EQ(json["log"]["text"], "#Varnel Log\r\n");
+    EXPECT_EQ(json["state"]["frame"], 12);
+    // After a restart (another run) everything comes again from the start.
+    json = nlohmann::json::parse(
+        get("/api/state", "", {{"run", "1"}, {"svg", "7"}, {"tl", "12"}}).body);
+    EXPECT_EQ(json["svg"], "<svg/>");
+    EXPECT_EQ(json["timeline"]["at"], 0);
+    // Offsets past the end, or not numbers, give nothing wrong.
+    json = nlohmann::json::parse(
+        get("/api/state", "", {{"run", "2"}, {"tl", "999999"}, {"log", "-1"}}).body);
+    EXPECT_EQ(json["timeline"]["text"], "");
+    EXPECT_EQ(json["log"]["at"], 0);
+}
+
+TEST(LiveRecording, FramesBecomeWholeWaits) {
+    Scenario first;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(
+        parse_scenario_text("start-tick 0xFFFF0000\nscreen 1280 720\nhold F8 200ms  # on duty\n",
+                            "first.scn", first, errors));
+    Recording recording = recording_from(first, 16);
+    recording.frame();
+    recording.frame();
+    recording.add("down NUMPAD2");
+    recording.add("# speed x4");
+    for (int i = 0; i < 10; ++i) {
+        recording.frame();
+    }
+    recording.add("up NUMPAD2");
+    recording.frame();
+    const std::string text = recording.text("test build");
+    EXPECT_NE(text.find("start-tick 4294901760\nscreen 1280 720\nhold F8 200ms\n# live from here\n"
+                        "wait 32ms\ndown NUMPAD2\n# speed x4\nwait 160ms\nup NUMPAD2\nwait 16ms\n"),
+              std::string::npos)
+        << text;
+    Scenario replay;
+    ASSERT_TRUE(parse_scenario_text(text, "replay.scn", replay, errors));
+    EXPECT_EQ(replay.start_tick, 0xFFFF0000u);
+    EXPECT_EQ(replay.screen_w, 1280);
+    EXPECT_EQ(replay.commands.size(), 6u);
+    // The first played line's number in the file, for the runner's messages.
+    EXPECT_EQ(replay.commands[1].line, static_cast<int>(recording.header_lines() + 1));
+}
+
+} // namespace

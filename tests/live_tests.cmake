@@ -1,0 +1,15 @@
+# varnel-sim --live: its request handling, and the page in a real browser.
+varnel_sim_test(live_request_test live_request_test.cpp)
+target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
+
+# Headless Chromium plays a little, records, saves; the saved file replays in
+# batch to the same log and trace. Every wait inside is bounded; so is the test.
+# Debian's own Python: python3-selenium is installed for it.
+find_program(VARNEL_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME live.browser
+         COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_browser_test.py
+                 --sim $<TARGET_FILE:varnel-sim>
+                 --work ${CMAKE_CURRENT_BINARY_DIR}/live-browser
+                 --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-browser/live.png
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(live.browser PROPERTIES TIMEOUT 180)
