@@ -2,10 +2,10 @@
 """The live page in headless Chromium, end to end.
 
 Starts varnel-sim --live, opens the page, holds F8, sees "Select Officer" in
-the frame, moves down and selects, pauses, saves the recording, ends the
-session, and replays the saved file in batch varnel-sim: the replay's
-KORVAN.log and trace are the live session's, byte for byte. Every wait is
-bounded, so a fault fails the test instead of hanging it.
+the frame, pauses, moves down and selects one frame at a time, saves the
+recording, ends the session, and replays the saved file in batch varnel-sim:
+the replay's KORVAN.log and trace are the live session's, byte for byte.
+Every wait is bounded, so a fault fails the test instead of hanging it.
 """
 import argparse
 import os
@@ -67,6 +67,27 @@ def hold(driver, key, seconds=0.25):
     ActionChains(driver).key_down(key).pause(seconds).key_up(key).perform()
 
 
+def frame_number(driver):
+    found = re.search(r"frame (\d+)", driver.find_element(By.ID, "clock").text)
+    return int(found.group(1)) if found else -1
+
+
+def press_frame_by_frame(driver, key, done, what):
+    """Holds a key while the paused game goes one frame at a time until the
+    plugin has acted on it: a menu samples its keys every 150 ms of game
+    time, so a key held in wall time could be seen once or twice."""
+    ActionChains(driver).key_down(key).perform()
+    for _ in range(60):
+        if done(driver):
+            break
+        before = frame_number(driver)
+        driver.find_element(By.ID, "step").click()
+        wait_for(driver, "one frame forward", lambda d: frame_number(d) > before, 5)
+    else:
+        fail("not seen within 60 frames: " + what)
+    ActionChains(driver).key_up(key).perform()
+
+
 def wait_for(driver, what, test, seconds=15):
     try:
         WebDriverWait(driver, seconds, poll_frequency=0.05).until(lambda d: test(d))
@@ -106,14 +127,12 @@ def main():
         hold(driver, Keys.F8)
         wait_for(driver, '"Select Officer" in the frame', lambda d: "Select Officer" in frame_text(d))
         wait_for(driver, "the menu on Male LSPD", lambda d: 'opens on "Male LSPD"' in timeline(d))
-        hold(driver, Keys.NUMPAD2)
-        wait_for(driver, "the highlight on Female LSPD",
-                 lambda d: 'highlight "Female LSPD"' in timeline(d))
-        hold(driver, Keys.SPACE)
-        wait_for(driver, "Female LSPD chosen", lambda d: 'chose "Female LSPD"' in timeline(d))
-
         driver.find_element(By.ID, "pause").click()
         wait_for(driver, "the session paused", lambda d: "paused" in d.find_element(By.ID, "clock").text)
+        press_frame_by_frame(driver, Keys.NUMPAD2, lambda d: 'highlight "Female LSPD"' in timeline(d),
+                             "the highlight on Female LSPD")
+        press_frame_by_frame(driver, Keys.SPACE, lambda d: 'chose "Female LSPD"' in timeline(d),
+                             "Female LSPD chosen")
         if args.screenshot:
             driver.save_screenshot(args.screenshot)
         driver.find_element(By.ID, "save").click()
