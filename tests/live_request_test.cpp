@@ -243,7 +243,8 @@ TEST(LiveRecording, FramesBecomeWholeWaits) {
     ASSERT_TRUE(
         parse_scenario_text("start-tick 0xFFFF0000\nscreen 1280 720\nhold F8 200ms  # on duty\n",
                             "first.scn", first, errors));
-    Recording recording = recording_from(first, 16);
+    Recording recording = recording_from(
+        first, "start-tick 0xFFFF0000\nscreen 1280 720\nhold F8 200ms  # on duty\n", 16);
     recording.frame();
     recording.frame();
     recording.add("down NUMPAD2");
@@ -254,9 +255,11 @@ TEST(LiveRecording, FramesBecomeWholeWaits) {
     recording.add("up NUMPAD2");
     recording.frame();
     const std::string text = recording.text("test build");
-    EXPECT_NE(text.find("start-tick 4294901760\nscreen 1280 720\nhold F8 200ms\n# live from here\n"
-                        "wait 32ms\ndown NUMPAD2\n# speed x4\nwait 160ms\nup NUMPAD2\nwait 16ms\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "start-tick 4294901760\nscreen 1280 720\nhold F8 200ms  # on duty\n# live from here\n"
+            "wait 32ms\ndown NUMPAD2\n# speed x4\nwait 160ms\nup NUMPAD2\nwait 16ms\n"),
+        std::string::npos)
         << text;
     Scenario replay;
     ASSERT_TRUE(parse_scenario_text(text, "replay.scn", replay, errors));

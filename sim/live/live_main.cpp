@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -105,7 +107,15 @@ int live_main(int argc, char** argv) {
     }
     if (!first.empty()) {
         std::vector<std::string> errors;
-        if (!parse_scenario_file(first, options.first, errors)) {
+        std::ifstream file(first, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        options.first_text = text.str();
+        if (!file) {
+            std::fprintf(stderr, "varnel-sim: cannot read %s\n", first.c_str());
+            return 2;
+        }
+        if (!parse_scenario_text(options.first_text, first, options.first, errors)) {
             for (const std::string& error : errors) {
                 std::fprintf(stderr, "%s\n", error.c_str());
             }

@@ -1,15 +1,36 @@
 #include "live/recording.h"
 
-Recording recording_from(const Scenario& first, std::uint32_t frame_ms) {
+#include <algorithm>
+#include <sstream>
+
+Recording recording_from(const Scenario& first, const std::string& first_text,
+                         std::uint32_t frame_ms) {
     Recording recording;
     recording.start_tick = first.start_tick;
     recording.screen_w = first.screen_w;
     recording.screen_h = first.screen_h;
     recording.frame_ms = frame_ms;
-    for (const Command& command : first.commands) {
-        recording.first.push_back(command.source);
+    if (!first.commands.empty()) {
+        // Settings all come before the first command; the recording writes
+        // its own, so the rest of the file goes in as it is.
+        std::istringstream lines(first_text);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (number >= first.commands.front().line) {
+                recording.first.push_back(line);
+            }
+        }
     }
     return recording;
+}
+
+bool Recording::has_commands() const {
+    return !first.empty() || pending_frames > 0 ||
+           std::any_of(played.begin(), played.end(),
+                       [](const std::string& line) { return line.front() != '#'; });
 }
 
 void Recording::flush() {

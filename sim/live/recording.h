@@ -15,7 +15,7 @@ struct Recording {
     int screen_w = 1920;
     int screen_h = 1080;
     std::uint32_t frame_ms = 16;
-    std::vector<std::string> first;  // the first file's command lines
+    std::vector<std::string> first;  // the first file's lines from its first command on
     std::vector<std::string> played; // lines played live, and comments
     std::uint64_t pending_frames = 0;
 
@@ -27,7 +27,12 @@ struct Recording {
     void restart();
     // Lines of the file before the first played one.
     std::size_t header_lines() const;
+    // Whether the file would play anything: a scenario needs a command.
+    bool has_commands() const;
     std::string text(const std::string& build) const;
 };
 
-Recording recording_from(const Scenario& first, std::uint32_t frame_ms);
+// Starts from the first file: its settings, and its text as written from its
+// first command on (comments kept, no line shortened).
+Recording recording_from(const Scenario& first, const std::string& first_text,
+                         std::uint32_t frame_ms);

@@ -143,7 +143,7 @@ struct LiveRun {
     Command frame_command;
 
     LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
-        recording = recording_from(options.first, SimOptions{}.frame_ms);
+        recording = recording_from(options.first, options.first_text, SimOptions{}.frame_ms);
         paused = options.start_paused;
         Scenario one_frame;
         std::vector<std::string> errors;
@@ -203,6 +203,10 @@ struct LiveRun {
 
     void save() {
         const std::string text = recording.text(build);
+        if (!recording.has_commands()) {
+            shared.saved = "nothing played yet: no recording to save";
+            return;
+        }
         if (options.out_dir.empty()) {
             shared.saved = "no --out folder was given: use Download to keep the recording";
             return;
@@ -455,9 +459,14 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             shared.log.clear();
         }
         Scenario scenario;
+        scenario.path = scenario.name = "live";
+        scenario.start_tick = run.recording.start_tick;
+        scenario.screen_w = run.recording.screen_w;
+        scenario.screen_h = run.recording.screen_h;
         std::vector<std::string> errors;
         run.recording.flush();
-        if (!parse_scenario_text(run.recording.text(run.build), "live", scenario, errors)) {
+        if (run.recording.has_commands() &&
+            !parse_scenario_text(run.recording.text(run.build), "live", scenario, errors)) {
             for (const std::string& error : errors) {
                 std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
             }

@@ -16,6 +16,7 @@ struct LiveOptions {
     std::string out_dir;
     // Played to its end before the keyboard takes over; no commands: none.
     Scenario first;
+    std::string first_text; // the file as written
     // After a rebuild, replay what was played so far in the new build.
     bool replay_on_reload = true;
     bool start_paused = false;
