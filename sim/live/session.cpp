@@ -336,7 +336,7 @@ struct LiveRun {
     }
 
     static std::string natives_text(Sim& sim) {
-        const Trace& trace = sim.host->trace;
+        const Trace& trace = sim.trace();
         std::string text;
         const std::size_t first =
             trace.entries.size() > natives_shown ? trace.entries.size() - natives_shown : 0;
