@@ -1,6 +1,7 @@
 // The simulator's speed: simulated frames per second of wall time over one
 // hour of 60 fps play (216000 frames), the plugin and the game model included,
 // with the trace kept as a ring as long runs keep it.
+#include "driving.h"
 #include "sim.h"
 
 #include <benchmark/benchmark.h>
@@ -12,54 +13,17 @@ namespace {
 
 constexpr std::uint64_t hour_of_frames = 60ull * 60ull * 60ull;
 
-constexpr int vk_back = 0x08;
-constexpr int vk_space = 0x20;
-constexpr int vk_numpad2 = 0x62;
-constexpr int vk_f5 = 0x74;
-constexpr int vk_f6 = 0x75;
-constexpr int vk_f7 = 0x76;
-constexpr int vk_f8 = 0x77;
-constexpr int vk_f9 = 0x78;
-
 SimOptions long_run_options() {
     SimOptions options;
     options.keep_full_trace = false;
     return options;
 }
 
-bool drawn_now(const Sim& sim, const char* text) {
-    for (const TextCommand& command : sim.world().screen.current.texts) {
-        if (command.text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool run_until_drawn(Sim& sim, const char* text) {
-    for (int frame = 0; frame < 1000; ++frame) {
-        if (!sim.step()) {
-            return false;
-        }
-        if (drawn_now(sim, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool press(Sim& sim, int vk) { return sim.hold_key(vk, 150) && sim.run_ms(300); }
-
 // A shift as a player starts it: the default officer, two partners, the
 // first patrol car; then available for calls, the spotlight on.
 bool start_shift(Sim& sim) {
-    return sim.hold_key(vk_f8, 16) && run_until_drawn(sim, "Select Officer") &&
-           press(sim, vk_back) && run_until_drawn(sim, "Partners") && press(sim, vk_numpad2) &&
-           press(sim, vk_numpad2) && press(sim, vk_space) && run_until_drawn(sim, "Partner 1") &&
-           press(sim, vk_space) && run_until_drawn(sim, "Partner 2") && press(sim, vk_space) &&
-           run_until_drawn(sim, "Select Vehicle") && press(sim, vk_space) && sim.run_ms(2500) &&
-           sim.hold_key(vk_f8, 16) && sim.run_ms(1100) && sim.hold_key(vk_f9, 16) &&
-           sim.run_ms(1100);
+    return go_on_duty_choosing(sim, {.partners = 2, .patrol_car = true}) &&
+           tap_command(sim, vk_f8) && tap_command(sim, vk_f9);
 }
 
 // The rest of the hour: a service request every 20 s, every callout offer
@@ -79,11 +43,9 @@ bool play_until(Sim& sim, std::uint64_t last_frame) {
         sim.set_key(vk_space, drawn_now(sim, "Accept"));
         if (since_request >= 20000) {
             since_request = 0;
-            sim.set_key(requests[next_request], true);
-            if (!sim.step()) {
+            if (!tap_key(sim, requests[next_request])) {
                 return false;
             }
-            sim.set_key(requests[next_request], false);
             next_request = (next_request + 1) % 3;
         }
         if (since_callout >= 15000) {

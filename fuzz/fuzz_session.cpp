@@ -21,6 +21,7 @@
 // tick, otherwise byte * 4096 ms before the 32-bit wrap.
 #include "chaos/faults.h"
 #include "chaos/monitor.h"
+#include "game/plugin_facts.h"
 #include "platform/files.h"
 #include "sim.h"
 
@@ -133,7 +134,7 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
         break;
     default: {
         const int slot = action % 32;
-        const int key = slot < 7 ? command_keys[slot] : menu_keys[slot - 7];
+        const int key = slot < 7 ? duty_command_keys[slot] : menu_group_keys[slot - 7];
         sim.set_key(key, !sim.key_down(key));
         break;
     }

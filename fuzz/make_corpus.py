@@ -2,9 +2,30 @@
 """Writes the fuzz target's seed corpus: a few whole stories in its input
 format (see fuzz_session.cpp), so the fuzzer starts from real play."""
 import os
+import re
 
-F8, F9, F5, F6, F7, E, LSHIFT = range(7)
-SPACE, NUM5, BACK, NUM0, ENTER, NUM8, NUM2 = range(7, 14)
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def key_actions():
+    """The action byte of each key: the target toggles duty_command_keys[a]
+    for actions 0..6 and menu_group_keys[a - 7] for 7..13, both read from
+    the simulator's statement of the plugin's facts."""
+    with open(os.path.join(HERE, "..", "sim", "game", "plugin_facts.h")) as f:
+        facts = f.read()
+    keys = []
+    for table in ("duty_command_keys", "menu_group_keys"):
+        body = re.search(table + r"\[\] = \{([^}]*)\}", facts).group(1)
+        keys += [name.strip() for name in body.split(",")]
+    assert len(keys) == 14, keys
+    return {name: action for action, name in enumerate(keys)}
+
+
+KEYS = key_actions()
+F8, F9, F5, F6, F7, E, LSHIFT = (KEYS[k] for k in (
+    "vk_f8", "vk_f9", "vk_f5", "vk_f6", "vk_f7", "vk_e", "vk_lshift"))
+SPACE, NUM5, BACK, NUM0, ENTER, NUM8, NUM2 = (KEYS[k] for k in (
+    "vk_space", "vk_numpad5", "vk_back", "vk_numpad0", "vk_return", "vk_numpad8", "vk_numpad2"))
 KILL_PLAYER, REVIVE = 14, 15
 KILL_DRIVER, DELETE_DRIVER = 20, 21
 MODEL_GONE, MODEL_SLOW, LOG_BLOCKED = 23, 24, 25
@@ -50,7 +71,7 @@ stories = {
     + event(MODEL_SLOW, 200) + shift() + press(LSHIFT, 2500) + press(E),
 }
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+here = os.path.join(HERE, "corpus")
 os.makedirs(here, exist_ok=True)
 for name, data in stories.items():
     with open(os.path.join(here, name), "wb") as f:

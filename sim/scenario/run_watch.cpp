@@ -1,5 +1,6 @@
 #include "scenario/run_watch.h"
 
+#include "game/plugin_facts.h"
 #include "game/world.h"
 #include "scenario/scenario.h"
 
@@ -10,18 +11,9 @@
 
 namespace {
 
-int int_arg(const TraceEntry& entry, int n) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.args[n]));
-}
-int int_result(const TraceEntry& entry) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.result[0]));
-}
-float float_arg(const TraceEntry& entry, int n) {
-    const auto bits = static_cast<std::uint32_t>(entry.args[n]);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+int int_arg(const TraceEntry& entry, int n) { return decode_int(entry.args[n]); }
+int int_result(const TraceEntry& entry) { return decode_int(entry.result[0]); }
+float float_arg(const TraceEntry& entry, int n) { return decode_float(entry.args[n]); }
 
 std::string model_name(World& world, std::uint32_t hash) {
     if (const ModelInfo* model = find_model(world, hash)) {
@@ -55,16 +47,12 @@ std::string who(RunWatch& watch, int handle) {
 }
 
 const char* service_name(int service) {
-    switch (service) {
-    case 3:
-        return "fire and rescue";
-    case 5:
-        return "paramedics";
-    case 7:
-        return "police backup";
-    default:
-        return "service";
+    for (const ServiceRow& row : service_rows) {
+        if (row.code == service) {
+            return row.name;
+        }
     }
+    return "service";
 }
 
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
@@ -136,7 +124,7 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
         say("blip removed");
     } else if (std::strcmp(name, "set_ped_as_no_longer_needed") == 0) {
         // The slot held the handle before the call.
-        const auto before = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.args[0]));
+        const int before = decode_before(entry.args[0]);
         say(who(watch, before) + " is handed back to the game");
     }
 }
