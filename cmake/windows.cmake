@@ -1,6 +1,13 @@
-# The Windows build, one file per job: Varnel.asi, the simulator on Win32, the
-# Wine check that runs the one against the other, and the release zip.
+# The Windows build, one file per job: Varnel.asi, the release zip, the
+# simulator on Win32, and the Wine check that runs the one in the other.
 include(cmake/windows/library.cmake)
+include(cmake/windows/release.cmake)
+
+# A build of the release alone stops here: the reproducibility check makes one.
+option(VARNEL_RELEASE_ONLY "Build Varnel.asi and the release zip, nothing else" OFF)
+if(VARNEL_RELEASE_ONLY)
+    return()
+endif()
+include(cmake/windows/reproducible.cmake)
 include(cmake/windows/simulator.cmake)
 include(cmake/windows/wine_check.cmake)
-include(cmake/windows/release.cmake)

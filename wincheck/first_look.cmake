@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Varnel.asi under Wine: it registers exactly its five scripts, in order, and
-# KORVAN.log then holds just the two header texts.
-#   WINE_RUN RUNNER ASI NM OBJDUMP WORK_DIR
+# KORVAN.log then holds just the two header texts. The stripped library runs;
+# the names of its entry points come from the unstripped one.
+#   WINE_RUN RUNNER ASI ASI_DEBUG NM OBJDUMP WORK_DIR
 include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -11,11 +12,12 @@ if(NOT win_status EQUAL 0)
     message(FATAL_ERROR "the runner under Wine failed (${win_status}):\n${win_out}\n${win_err}")
 endif()
 
-# The registered entry points, as offsets into Varnel.asi, named from its symbol table.
+# The registered entry points, as offsets into Varnel.asi, named from the
+# symbol table of its unstripped image.
 execute_process(COMMAND ${OBJDUMP} -p ${ASI} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "ImageBase[ \t]+([0-9a-fA-F]+)" found "${headers}")
 set(image_base "0x${CMAKE_MATCH_1}")
-execute_process(COMMAND ${NM} -C --defined-only ${ASI} OUTPUT_VARIABLE symbols
+execute_process(COMMAND ${NM} -C --defined-only ${ASI_DEBUG} OUTPUT_VARIABLE symbols
                 COMMAND_ERROR_IS_FATAL ANY)
 
 string(REGEX MATCH "registered ([0-9]+) scripts" found "${win_out}")

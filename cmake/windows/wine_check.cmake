@@ -32,13 +32,6 @@ ExternalProject_Add(native_simulator
 set(VARNEL_NATIVE_SIM ${VARNEL_NATIVE_DIR}/varnel-sim)
 set(VARNEL_NATIVE_CATALOGUE ${VARNEL_NATIVE_DIR}/tests/libcatalogue_plugin.so)
 
-enable_testing()
-find_program(VARNEL_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
-find_program(VARNEL_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
-add_test(NAME asi_import_table
-         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VARNEL_OBJDUMP} -DASI=$<TARGET_FILE:varnel_asi>
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/check_imports.cmake)
-
 # Wine starts and runs our runner; the first start creates the prefix.
 add_test(NAME wine_starts COMMAND varnel-sim --help)
 set_tests_properties(wine_starts PROPERTIES FIXTURES_SETUP wine PASS_REGULAR_EXPRESSION
@@ -46,7 +39,8 @@ set_tests_properties(wine_starts PROPERTIES FIXTURES_SETUP wine PASS_REGULAR_EXP
 
 add_test(NAME wine_first_look
          COMMAND ${CMAKE_COMMAND} -DWINE_RUN=${VARNEL_WINE_RUN}
-                 -DRUNNER=$<TARGET_FILE:varnel-firstlook> -DASI=$<TARGET_FILE:varnel_asi>
+                 -DRUNNER=$<TARGET_FILE:varnel-firstlook> -DASI=${VARNEL_ASI}
+                 -DASI_DEBUG=${VARNEL_ASI_DEBUG}
                  -DNM=${VARNEL_NM} -DOBJDUMP=${VARNEL_OBJDUMP}
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/wincheck/first-look
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/wincheck/first_look.cmake)
