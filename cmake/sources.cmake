@@ -40,6 +40,7 @@ set(VARNEL_SIM_SOURCES
     sim/game/text_metrics.cpp
     sim/game/screen.cpp
     sim/game/menu_view.cpp
+    sim/game/log_file.cpp
     sim/host/host.cpp
     sim/host/trace.cpp
     sim/sim.cpp

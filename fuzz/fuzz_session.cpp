@@ -84,19 +84,20 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
         break;
     case 16:
     case 17:
-        faults.delete_or_kill(monitor.partner_slots[argument % 6], action % 32 == 17,
+        faults.delete_or_kill(monitor.made.partner_slots[argument % 6], action % 32 == 17,
                               Fault::partner_deleted);
         break;
     case 18:
     case 19:
-        faults.delete_or_kill(monitor.patrol_car, action % 32 == 19, Fault::patrol_car_deleted);
+        faults.delete_or_kill(monitor.made.patrol_car, action % 32 == 19,
+                              Fault::patrol_car_deleted);
         break;
     case 20:
     case 21:
-        faults.delete_or_kill(monitor.current_driver, action % 32 == 20, Fault::driver_killed);
+        faults.delete_or_kill(monitor.made.current_driver, action % 32 == 20, Fault::driver_killed);
         break;
     case 22:
-        faults.delete_or_kill(monitor.current_callout_vehicle, false,
+        faults.delete_or_kill(monitor.made.current_callout_vehicle, false,
                               Fault::callout_vehicle_deleted);
         break;
     case 23:
@@ -142,7 +143,7 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
 }
 
 [[noreturn]] void report_and_abort(const Monitor& monitor) {
-    for (const Violation& v : monitor.violations) {
+    for (const Violation& v : monitor.violations.kept) {
         std::fprintf(stderr, "\n-- frame %llu, tick %u: %s: %s\n",
                      static_cast<unsigned long long>(v.frame), v.tick, v.rule.c_str(),
                      v.detail.c_str());
@@ -194,13 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int n = 0; n <= run % 32 && frames < max_frames; ++n, ++frames) {
                 faults.before_frame();
                 const bool running = sim.step();
-                if (!monitor.end_frame() || !running || monitor.violation_count != 0) {
+                if (!monitor.end_frame() || !running || monitor.violations.count != 0) {
                     report_and_abort(monitor);
                 }
             }
         }
         monitor.finish();
-        if (monitor.violation_count != 0) {
+        if (monitor.violations.count != 0) {
             report_and_abort(monitor);
         }
     }

@@ -72,11 +72,11 @@ TEST(ChaosMonitor, EachCheckCatchesAPluginThatBreaksIt) {
         sim.set_watchdog_calls(watchdog_limit);
         Monitor monitor(sim);
         sim.set_key(c.key, true);
-        for (int frame = 0; frame < 20 && monitor.violation_count == 0; ++frame) {
+        for (int frame = 0; frame < 20 && monitor.violations.count == 0; ++frame) {
             sim.step();
             monitor.end_frame();
         }
-        EXPECT_EQ(monitor.violations_by_rule.count(c.rule), 1u)
+        EXPECT_EQ(monitor.violations.by_rule.count(c.rule), 1u)
             << "key " << static_cast<char>(c.key) << " should break: " << c.rule;
     }
 }

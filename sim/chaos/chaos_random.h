@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <span>
 
 struct ChaosRandom {
     std::uint64_t state = 0;
@@ -29,6 +32,17 @@ struct ChaosRandom {
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 
     bool chance(double p) { return unit() < p; }
+
+    // An index into weights, each as likely as its weight.
+    std::size_t pick(std::span<const int> weights) {
+        int left = static_cast<int>(
+            below(static_cast<std::uint32_t>(std::accumulate(weights.begin(), weights.end(), 0))));
+        std::size_t i = 0;
+        while (left >= weights[i]) {
+            left -= weights[i++];
+        }
+        return i;
+    }
 
     // Spread evenly over orders of magnitude: short and long spans alike.
     std::uint32_t log_between(std::uint32_t lo, std::uint32_t hi) {

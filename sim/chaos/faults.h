@@ -1,9 +1,8 @@
 // The ways the game and the player misbehave around the plugin, as single
-// actions (the fuzzer picks them from its input) and as a seeded random
-// driver that aims them at the plugin's weak moments (the chaos soak).
+// actions: the fuzzer picks them from its input, the chaos driver aims them
+// at the plugin's weak moments.
 #pragma once
 
-#include "chaos/chaos_random.h"
 #include "chaos/monitor.h"
 #include "sim.h"
 
@@ -77,7 +76,8 @@ struct Faults {
     // Which clothing the game accepts: limit 0 leaves a component with none.
     void set_clothing_limits(int component, int drawables, int textures);
 
-    // Every fault ended: keys up, player alive, models in, log writable.
+    // Every fault ended: keys up, player alive, models in, log writable, the
+    // screen and frame length as the session began.
     void calm();
 
     // Models the plugin streams, and those it may find missing: the
@@ -101,26 +101,7 @@ struct Faults {
     std::vector<Timed> timed_;
     bool log_blocked_ = false;
     std::uint32_t normal_frame_ms_ = 16;
+    int normal_width_ = 0;
+    int normal_height_ = 0;
     bool hitched_ = false;
-};
-
-// The soak's random driver: per frame, decides which faults to inject.
-struct ChaosDriver {
-    ChaosDriver(Faults& faults, std::uint64_t seed);
-    void before_frame();
-
-    Faults& faults;
-    ChaosRandom random;
-
-  private:
-    void press_some_key();
-    void maybe_kill_player();
-    void maybe_break_entities();
-    void maybe_break_game();
-    void maybe_change_clothing();
-    std::uint32_t phase_end_ = 0;
-    double presses_per_frame_ = 0.0;
-    std::uint32_t death_at_ = 0;
-    bool death_planned_ = false;
-    Fault death_context_ = Fault::death_idle;
 };

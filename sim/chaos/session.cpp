@@ -1,5 +1,7 @@
 #include "chaos/session.h"
 
+#include "chaos/chaos_driver.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -64,16 +66,16 @@ struct Runner {
     void settle_step() {
         const bool menu = monitor.last_frame.duty_menu_drawn || monitor.last_frame.offer_drawn;
         sim.set_key(vk_back, menu && (frames / 12) % 2 == 0);
-        if (monitor.callout_running) {
-            kill_entity(sim.world(), monitor.current_driver);
+        if (monitor.state.callout_running) {
+            kill_entity(sim.world(), monitor.made.current_driver);
         }
     }
 
     bool busy() const {
-        const Monitor::FrameSigns& signs = monitor.last_frame;
+        const FrameSigns& signs = monitor.last_frame;
         return signs.duty_menu_drawn || signs.offer_drawn || signs.fade_started ||
-               signs.model_waiting || monitor.sequence_running || monitor.callout_running ||
-               monitor.in_reset;
+               signs.model_waiting || monitor.state.sequence_running ||
+               monitor.state.callout_running || monitor.state.in_reset;
     }
 
     // Until nothing has been going on for quiet_ms.
@@ -106,18 +108,20 @@ bool drain_and_probe(Runner& run) {
     Monitor& monitor = run.monitor;
     run.faults.calm();
     auto fail = [&](const char* step) {
-        monitor.violate("plugin stopped answering", std::string("end probe: ") + step);
+        violate(monitor.violations, "plugin stopped answering", std::string("end probe: ") + step);
         return false;
     };
 
     if (!run.settle(5000, 600000)) {
         return fail("menus, callouts and death resets come to an end");
     }
-    const std::uint64_t resets = monitor.resets_completed;
+    const std::uint64_t resets = monitor.state.resets_completed;
     kill_player(sim.world());
     run.wait(500);
     revive_player(sim.world());
-    if (!run.until([&] { return monitor.resets_completed > resets && !monitor.in_reset; }, 30000)) {
+    if (!run.until(
+            [&] { return monitor.state.resets_completed > resets && !monitor.state.in_reset; },
+            30000)) {
         return fail("a death ends the shift");
     }
     // The generator may still be counting its minute from the last shift.
@@ -126,11 +130,11 @@ bool drain_and_probe(Runner& run) {
         return fail("the last offer comes to an end");
     }
 
-    const auto counts_before = monitor.log_counts;
+    const auto counts_before = monitor.log.counts;
     auto logged = [&](const char* code) {
-        const auto after = monitor.log_counts.find(code);
+        const auto after = monitor.log.counts.find(code);
         const auto before = counts_before.find(code);
-        return (after == monitor.log_counts.end() ? 0 : after->second) >
+        return (after == monitor.log.counts.end() ? 0 : after->second) >
                (before == counts_before.end() ? 0 : before->second);
     };
 
@@ -146,10 +150,11 @@ bool drain_and_probe(Runner& run) {
     if (!run.until([&] { return run.title_is("Select Vehicle"); }, 4000)) {
         return fail("back confirms no partners");
     }
-    const int old_car = monitor.patrol_car;
+    const int old_car = monitor.made.patrol_car;
     run.tap(vk_space, 200);
-    if (!run.until([&] { return !monitor.sequence_running && monitor.patrol_car != old_car; },
-                   6000)) {
+    if (!run.until(
+            [&] { return !monitor.state.sequence_running && monitor.made.patrol_car != old_car; },
+            6000)) {
         return fail("the patrol car comes and the duty start ends");
     }
     run.wait(1100);
@@ -168,13 +173,14 @@ bool drain_and_probe(Runner& run) {
     run.tap(vk_space, 200);
     if (!run.until(
             [&] {
-                return monitor.callout_running && live_entity(sim.world(), monitor.current_driver);
+                return monitor.state.callout_running &&
+                       live_entity(sim.world(), monitor.made.current_driver);
             },
             5000)) {
         return fail("accept starts the callout with its driver");
     }
-    kill_entity(sim.world(), monitor.current_driver);
-    if (!run.until([&] { return !monitor.callout_running; }, 3000)) {
+    kill_entity(sim.world(), monitor.made.current_driver);
+    if (!run.until([&] { return !monitor.state.callout_running; }, 3000)) {
         return fail("the callout ends when its driver dies");
     }
     run.wait(100);
@@ -183,11 +189,11 @@ bool drain_and_probe(Runner& run) {
             return fail("the callout writes its log lines");
         }
     }
-    const std::uint64_t resets_on_duty = monitor.resets_completed;
+    const std::uint64_t resets_on_duty = monitor.state.resets_completed;
     kill_player(sim.world());
     run.wait(1000);
     revive_player(sim.world());
-    if (!run.until([&] { return monitor.resets_completed > resets_on_duty; }, 10000)) {
+    if (!run.until([&] { return monitor.state.resets_completed > resets_on_duty; }, 10000)) {
         return fail("a death ends the shift");
     }
     run.wait(100);
@@ -226,7 +232,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
             ++faults.counts[static_cast<std::size_t>(Fault::clock_near_wrap)];
         }
         if (!sim.ok()) {
-            monitor.violate("host failure", sim.failure());
+            violate(monitor.violations, "host failure", sim.failure());
         } else {
             ChaosDriver driver(faults, options.seed);
             Runner run{sim, monitor, faults};
@@ -250,15 +256,15 @@ SessionReport run_chaos_session(const SessionOptions& options) {
         }
         monitor.finish();
         report.faults = faults.counts;
-        report.tally = monitor.tally;
-        report.violations = monitor.violations;
-        report.violation_count = monitor.violation_count;
-        report.violations_by_rule = monitor.violations_by_rule;
-        report.log_counts = monitor.log_counts;
-        report.shifts = monitor.shifts;
-        report.offers = monitor.offers;
-        report.callouts = static_cast<std::uint64_t>(monitor.callouts);
-        report.death_resets = monitor.resets_completed;
+        report.tally = monitor.made.tally;
+        report.violations = monitor.violations.kept;
+        report.violation_count = monitor.violations.count;
+        report.violations_by_rule = monitor.violations.by_rule;
+        report.log_counts = monitor.log.counts;
+        report.shifts = monitor.state.shifts;
+        report.offers = monitor.drawing.offers;
+        report.callouts = static_cast<std::uint64_t>(monitor.state.callouts);
+        report.death_resets = monitor.state.resets_completed;
         report.native_calls = sim.host->trace.total;
         report.most_calls_between_waits = sim.host->counters.most_calls_between_waits;
         report.digest = monitor.digest;

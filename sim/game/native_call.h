@@ -74,3 +74,7 @@ std::span<const NativeInfo> screen_natives();
 
 // Looks a hash up in the whole table; nullptr when the game has no such native.
 const NativeInfo* find_native(std::uint64_t hash);
+// Looks a native up by its name, as the trace writes it; nullptr when there is
+// none. The row is the one find_native gives, so trace entries can be compared
+// with it by address.
+const NativeInfo* find_native_named(const char* name);

@@ -1,6 +1,7 @@
 #include "game/native_call.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -16,12 +17,26 @@ std::vector<NativeInfo> build_table() {
     return table;
 }
 
+const std::vector<NativeInfo>& natives_by_hash() {
+    static const std::vector<NativeInfo> table = build_table();
+    return table;
+}
+
 } // namespace
 
 const NativeInfo* find_native(std::uint64_t hash) {
-    static const std::vector<NativeInfo> table = build_table();
+    const std::vector<NativeInfo>& table = natives_by_hash();
     const auto found = std::lower_bound(
         table.begin(), table.end(), hash,
         [](const NativeInfo& info, std::uint64_t value) { return info.hash < value; });
     return found != table.end() && found->hash == hash ? &*found : nullptr;
+}
+
+const NativeInfo* find_native_named(const char* name) {
+    for (const NativeInfo& info : natives_by_hash()) {
+        if (std::strcmp(info.name, name) == 0) {
+            return &info;
+        }
+    }
+    return nullptr;
 }

@@ -1,13 +1,12 @@
 #include "scenario/run_watch.h"
 
+#include "game/log_file.h"
 #include "game/plugin_facts.h"
 #include "game/world.h"
 #include "scenario/scenario.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -200,23 +199,10 @@ void watch_native(RunWatch& watch, const Trace&, const TraceEntry& entry) {
 }
 
 void read_log(RunWatch& watch) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(watch.log_path, ec);
-    if (ec || size == watch.log.size()) {
-        return;
-    }
-    if (size < watch.log.size()) {
-        // Emptied by a fresh start of the log: read it again from the top.
-        watch.log.clear();
+    if (read_log_file(watch.log_path, watch.log) == LogChange::restarted) {
         watch.log_cursor = 0;
         watch.log_shown = 0;
     }
-    std::ifstream file(watch.log_path, std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(watch.log.size()));
-    std::string gained(static_cast<std::size_t>(size) - watch.log.size(), '\0');
-    file.read(gained.data(), static_cast<std::streamsize>(gained.size()));
-    gained.resize(static_cast<std::size_t>(file.gcount()));
-    watch.log += gained;
 }
 
 void show_log_lines(RunWatch& watch, std::uint32_t tick) {

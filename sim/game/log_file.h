@@ -1,0 +1,15 @@
+// KORVAN.log read from outside the plugin, as it grows: the chaos checks and
+// the scenario runner both follow the file this way.
+#pragma once
+
+#include <string>
+
+enum class LogChange {
+    none,      // missing, not a file (the chaos puts a folder in its place), or the same size
+    grew,      // the old bytes are still its start
+    restarted, // started afresh: the plugin's first write of a run truncates
+};
+
+// Reads the file at path again when its size differs from bytes, the file as
+// last read, and leaves the whole file in bytes.
+LogChange read_log_file(const std::string& path, std::string& bytes);
