@@ -1,5 +1,7 @@
 #include "chaos/chaos_driver.h"
 
+#include "game/plugin_facts.h"
+
 #include <iterator>
 
 namespace {
@@ -64,12 +66,12 @@ void ChaosDriver::press_some_key() {
     const bool menu_open = monitor.last_frame.duty_menu_drawn || monitor.last_frame.offer_drawn;
     // Weights in percent, in the order of the key lists.
     static constexpr int menu_weights[] = {20, 10, 14, 5, 8, 22, 21};
-    static constexpr int command_weights[] = {34, 9, 9, 9, 9, 15, 15};
-    static_assert(std::size(menu_weights) == std::size(menu_keys) &&
-                  std::size(command_weights) == std::size(command_keys));
+    static constexpr int duty_command_weights[] = {34, 9, 9, 9, 9, 15, 15};
+    static_assert(std::size(menu_weights) == std::size(menu_group_keys) &&
+                  std::size(duty_command_weights) == std::size(duty_command_keys));
     const int key = random.chance(menu_open ? 0.8 : 0.15)
-                        ? menu_keys[random.pick(menu_weights)]
-                        : command_keys[random.pick(command_weights)];
+                        ? menu_group_keys[random.pick(menu_weights)]
+                        : duty_command_keys[random.pick(duty_command_weights)];
     const std::uint32_t roll = random.below(100);
     const std::uint32_t ms = roll < 60   ? random.log_between(1, 200)
                              : roll < 95 ? random.log_between(201, 3000)

@@ -22,18 +22,18 @@ void on_drawn_text(DrawingRules& rules, int script, std::uint32_t text, const Pl
     const TextKind kind = found == rules.text_kinds.end() ? TextKind::other : found->second;
     bool allowed = false;
     switch (script) {
-    case duty_watch_script:
+    case script_duty_watch:
         if (kind == TextKind::notification && !state.in_reset) {
             allowed = true;
             ++rules.notifications_drawn;
-            for (int n = 0; n < 3; ++n) {
+            for (std::size_t n = 0; n < std::size(service_rows); ++n) {
                 if (rules.notification_index[n] == text) {
-                    rules.notification_drawn = n;
+                    rules.notification_drawn = static_cast<int>(n);
                 }
             }
         }
         break;
-    case status_script:
+    case script_status_hud:
         allowed = kind == TextKind::banner || kind == TextKind::available ||
                   kind == TextKind::unavailable;
         if (kind == TextKind::banner) {
@@ -44,14 +44,14 @@ void on_drawn_text(DrawingRules& rules, int script, std::uint32_t text, const Pl
             rules.availability = 2;
         }
         break;
-    case keybind_script:
+    case script_keybind:
         allowed = kind == TextKind::duty_menu;
         if (!rules.drawn.duty_menu_drawn) {
             rules.drawn.duty_menu_title = trace_text_at(trace, text);
         }
         rules.drawn.duty_menu_drawn = true;
         break;
-    case callout_script:
+    case script_callout:
         allowed = kind == TextKind::offer;
         rules.drawn.offer_drawn = true;
         break;
@@ -175,11 +175,11 @@ void start_drawing_rules(DrawingRules& rules, Trace& trace) {
     };
     kind_of(duty_menu_texts(), TextKind::duty_menu);
     kind_of(offer_texts(), TextKind::offer);
-    rules.text_kinds[trace_text(trace, banner_text)] = TextKind::banner;
+    rules.text_kinds[trace_text(trace, banner_line_text)] = TextKind::banner;
     rules.text_kinds[trace_text(trace, available_text)] = TextKind::available;
-    rules.text_kinds[trace_text(trace, "Unavailable")] = TextKind::unavailable;
-    for (std::size_t n = 0; n < 3; ++n) {
-        rules.notification_index[n] = trace_text(trace, notification_texts()[n]);
+    rules.text_kinds[trace_text(trace, unavailable_text)] = TextKind::unavailable;
+    for (std::size_t n = 0; n < std::size(service_rows); ++n) {
+        rules.notification_index[n] = trace_text(trace, service_rows[n].notification);
         rules.text_kinds[rules.notification_index[n]] = TextKind::notification;
     }
 }
@@ -194,15 +194,15 @@ void follow_drawing(DrawingRules& rules, const TraceEntry& entry, const PluginSt
     } else if (native == w.end_text) {
         on_drawn_text(rules, script, rules.last_component[script & 7], state, trace);
     } else if (native == w.draw_rect) {
-        if (script == keybind_script) {
+        if (script == script_keybind) {
             rules.drawn.duty_menu_drawn = true;
-        } else if (script == callout_script) {
+        } else if (script == script_callout) {
             rules.drawn.offer_drawn = true;
         } else {
             stray(rules, "a rectangle from script " + std::to_string(script));
         }
     } else if (native == w.spot_light) {
-        if (script != duty_watch_script || state.in_reset) {
+        if (script != script_duty_watch || state.in_reset) {
             stray(rules, "a spotlight from script " + std::to_string(script));
         }
     } else if (starts_shift(entry)) {

@@ -7,9 +7,11 @@
 
 #include "chaos/plugin_state.h"
 #include "chaos/violations.h"
+#include "game/plugin_facts.h"
 #include "host/trace.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -27,7 +29,7 @@ enum class TextKind { other, banner, available, unavailable, notification, duty_
 struct DrawingRules {
     // Every text the plugin may draw, by its index in the trace's text pool.
     std::unordered_map<std::uint32_t, TextKind> text_kinds;
-    std::uint32_t notification_index[3] = {};
+    std::uint32_t notification_index[std::size(service_rows)] = {};
 
     // This frame's drawing.
     FrameDrawn drawn;

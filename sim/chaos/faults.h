@@ -47,10 +47,6 @@ const char* fault_name(Fault fault);
 
 using FaultCounts = std::array<std::uint64_t, static_cast<std::size_t>(Fault::count)>;
 
-// The keys the plugin reads: command keys first, then menu keys.
-constexpr int command_keys[] = {0x77, 0x78, 0x74, 0x75, 0x76, 0x45, 0xA0};
-constexpr int menu_keys[] = {0x20, 0x65, 0x08, 0x60, 0x0D, 0x68, 0x62};
-
 struct Faults {
     Faults(Sim& sim, Monitor& monitor);
     ~Faults();

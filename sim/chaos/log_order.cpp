@@ -123,11 +123,12 @@ void check_log(LogOrder& log, bool on_duty, Violations& violations) {
         }
         while (log.parsed < log.bytes.size()) {
             bool matched = false;
-            for (const LogTextInfo& info : log_texts()) {
-                const std::size_t length = std::strlen(info.bytes);
-                if (log.bytes.compare(log.parsed, length, info.bytes) == 0) {
+            for (std::size_t n = 0; n < std::size(log_text_rows); ++n) {
+                const char* text = log_text_rows[n].bytes;
+                const std::size_t length = std::strlen(text);
+                if (log.bytes.compare(log.parsed, length, text) == 0) {
                     log.parsed += length;
-                    on_log_text(log, info.text, on_duty, violations);
+                    on_log_text(log, static_cast<LogText>(n), on_duty, violations);
                     ++log.texts_in_file;
                     matched = true;
                     break;

@@ -159,15 +159,15 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
     } else if (starts_callout(entry)) {
         made.current_driver = 0;
         made.current_callout_vehicle = 0;
-    } else if (native == w.does_entity_exist && script == callout_script && result == 0 &&
+    } else if (native == w.does_entity_exist && script == script_callout && result == 0 &&
                state.callout_running && low(entry.args[0]) == made.current_driver) {
         made.vanished_callouts.insert(callout);
-    } else if (native == w.offset && script == keybind_script) {
+    } else if (native == w.offset && script == script_keybind) {
         made.partner_offset = static_cast<int>(float_slot(entry.args[1]));
-    } else if (native == w.create_ped && script == keybind_script) {
+    } else if (native == w.create_ped && script == script_keybind) {
         follow_partner(made, result, callout);
     } else if (native == w.create_vehicle && result != 0) {
-        if (script == keybind_script) {
+        if (script == script_keybind) {
             make(made.entities, MadeKind::patrol_car, result, callout);
             made.patrol_car = result;
         } else {
@@ -181,7 +181,7 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
         }
     } else if (native == w.add_blip && result != 0) {
         make(made.blips,
-             script == keybind_script ? MadeKind::patrol_car_blip : MadeKind::callout_blip, result,
+             script == script_keybind ? MadeKind::patrol_car_blip : MadeKind::callout_blip, result,
              callout);
     } else if (native == w.release_ped || native == w.release_vehicle) {
         const int handle = low(entry.args[0]);

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::uint32_t notification_ms = 3500;
 constexpr std::uint32_t fake_wanted_ms = 20000;
 
 // A deadline 0 means none, so one that lands on 0 moves to 1.
@@ -51,10 +50,11 @@ void follow_keybind(PluginState& state, const TraceEntry& entry) {
         state.moments.outfit_started = true;
     } else if (native == w.create_incident || native == w.create_incident_with_entity) {
         state.moments.service_requested = true;
-        const int slot = service_slot(low(entry.args[0]));
-        state.notify_until = deadline(entry.tick, notification_ms);
-        state.notify_text = slot - 1;
-        if (slot == 3) {
+        const int service = low(entry.args[0]);
+        state.notify_until = deadline(entry.tick, static_cast<std::uint32_t>(notification_ms));
+        state.notify_text = service_slot(service) - 1;
+        // Backup comes with a fake wanted level.
+        if (service == service_backup) {
             state.fake_until = deadline(entry.tick, fake_wanted_ms);
         }
     }
@@ -74,20 +74,20 @@ void follow_callout(PluginState& state, const TraceEntry& entry) {
 
 void follow_state(PluginState& state, const TraceEntry& entry) {
     const bool result = low(entry.result[0]) != 0;
-    if (entry.script >= status_script && !state.captured) {
+    if (entry.script >= script_status_hud && !state.captured) {
         capture_watch_results(state);
     }
     if (entry.native == watched().has_model_loaded && !result) {
         state.moments.model_waiting = true;
     }
     switch (entry.script) {
-    case duty_watch_script:
+    case script_duty_watch:
         follow_duty_watch(state, entry, result);
         break;
-    case keybind_script:
+    case script_keybind:
         follow_keybind(state, entry);
         break;
-    case callout_script:
+    case script_callout:
         follow_callout(state, entry);
         break;
     default:

@@ -1,6 +1,7 @@
 #include "chaos/session.h"
 
 #include "chaos/chaos_driver.h"
+#include "game/plugin_facts.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,10 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int vk_back = 0x08;
-constexpr int vk_space = 0x20;
-constexpr int vk_f8 = 0x77;
 
 std::string make_work_dir() {
     std::string pattern = (fs::temp_directory_path() / "varnel-chaos-XXXXXX").string();
@@ -131,15 +128,16 @@ bool drain_and_probe(Runner& run) {
     }
 
     const auto counts_before = monitor.log.counts;
-    auto logged = [&](const char* code) {
-        const auto after = monitor.log.counts.find(code);
-        const auto before = counts_before.find(code);
+    auto logged = [&](LogText text) {
+        const auto after = monitor.log.counts.find(log_text_name(text));
+        const auto before = counts_before.find(log_text_name(text));
         return (after == monitor.log.counts.end() ? 0 : after->second) >
                (before == counts_before.end() ? 0 : before->second);
     };
 
     run.tap(vk_f8, 150);
-    if (!run.until([&] { return run.title_is("Select Officer"); }, 8000) || !logged("KP0010")) {
+    if (!run.until([&] { return run.title_is("Select Officer"); }, 8000) ||
+        !logged(LogText::kp0010)) {
         return fail("F8 starts a shift");
     }
     run.tap(vk_back, 200);
@@ -184,8 +182,9 @@ bool drain_and_probe(Runner& run) {
         return fail("the callout ends when its driver dies");
     }
     run.wait(100);
-    for (const char* code : {"GENERATING", "YES", "C1_0010", "C1_0020", "C1_0030"}) {
-        if (!logged(code)) {
+    for (LogText text : {LogText::generating, LogText::yes, LogText::c1_0010, LogText::c1_0020,
+                         LogText::c1_0030}) {
+        if (!logged(text)) {
             return fail("the callout writes its log lines");
         }
     }

@@ -2,9 +2,11 @@
 // it. The chaos checks hold the plugin's output against these lists.
 #pragma once
 
+#include "game/plugin_facts.h"
+
 #include <span>
 
-// Log texts as they stand in the file: each line feed stored as CR LF.
+// The log texts, in the order of log_text_rows.
 enum class LogText {
     header,
     help,
@@ -22,22 +24,17 @@ enum class LogText {
     c1_0010,
     c1_0020,
     c1_0030,
+    count
 };
+static_assert(std::size(log_text_rows) == static_cast<std::size_t>(LogText::count));
 
-struct LogTextInfo {
-    LogText text;
-    const char* bytes;
-};
+inline const char* log_text_name(LogText text) {
+    return log_text_rows[static_cast<std::size_t>(text)].name;
+}
 
-std::span<const LogTextInfo> log_texts();
-const char* log_text_name(LogText text);
-
-// What each script may draw.
-std::span<const char* const> notification_texts();
-std::span<const char* const> status_texts();
+// What the drawing scripts may draw besides the banner and the requests'
+// notifications (both among the plugin's facts).
+inline constexpr const char* available_text = "Available";
+inline constexpr const char* unavailable_text = "Unavailable";
 std::span<const char* const> duty_menu_texts();
 std::span<const char* const> offer_texts();
-
-constexpr const char* banner_text = "Varnel 0.11a";
-constexpr const char* available_text = "Available";
-constexpr const char* offer_title = "Respond to Suspicous Persons";

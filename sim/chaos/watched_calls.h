@@ -3,6 +3,7 @@
 // the few calls that mark a turn in the plugin's work.
 #pragma once
 
+#include "game/plugin_facts.h"
 #include "host/trace.h"
 
 #include <cstdint>
@@ -46,12 +47,6 @@ inline const WatchedNatives& watched() {
     return natives;
 }
 
-// The plugin's scripts, by registration index.
-constexpr int duty_watch_script = 1;
-constexpr int status_script = 2;
-constexpr int keybind_script = 3;
-constexpr int callout_script = 4;
-
 // An int slot; for an int*, its value before the call.
 inline int low(std::uint64_t slot) { return static_cast<int>(static_cast<std::uint32_t>(slot)); }
 // For an int*, its value after the call.
@@ -70,27 +65,23 @@ inline bool later(std::uint32_t a, std::uint32_t b) { return static_cast<std::in
 
 // The duty start freezes the player: a shift begins.
 inline bool starts_shift(const TraceEntry& entry) {
-    return entry.script == keybind_script && entry.native == watched().freeze &&
+    return entry.script == script_keybind && entry.native == watched().freeze &&
            low(entry.args[1]) != 0;
 }
 
 // The callout makes its group of 50: a callout begins.
 inline bool starts_callout(const TraceEntry& entry) {
-    return entry.script == callout_script && entry.native == watched().create_group &&
+    return entry.script == script_callout && entry.native == watched().create_group &&
            low(entry.args[0]) == 50;
 }
 
-// A service request's slot in the plugin's incident table: fire 1,
-// paramedics 2, police backup 3, anything else 0.
+// A service request's slot in the plugin's incident table, from 1; 0 for
+// a code that is no service.
 inline int service_slot(int service) {
-    switch (service) {
-    case 3:
-        return 1;
-    case 5:
-        return 2;
-    case 7:
-        return 3;
-    default:
-        return 0;
+    for (const ServiceRow& row : service_rows) {
+        if (row.code == service) {
+            return row.incident_slot;
+        }
     }
+    return 0;
 }
