@@ -6,3 +6,9 @@ target_link_libraries(chaos_test PRIVATE varnel_chaos)
 target_compile_definitions(chaos_test PRIVATE
     ROGUE_PLUGIN_PATH="$<TARGET_FILE:chaos_rogue_plugin>")
 add_dependencies(chaos_test chaos_rogue_plugin)
+
+# The same seed, two processes: the plugin and the host load at other
+# addresses, and the digest must not notice.
+add_test(NAME chaos_seed_across_processes
+         COMMAND ${CMAKE_COMMAND} -DCHAOS=$<TARGET_FILE:varnel-chaos> -DSEED=7 -DHOURS=0.03
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/chaos_seed_check.cmake)

@@ -1,21 +1,54 @@
 #include "chaos/monitor.h"
 
+#include <cstring>
+
 namespace {
 
+// FNV-1a, byte by byte.
 void mix(std::uint64_t& digest, std::uint64_t value) {
     for (int byte = 0; byte < 8; ++byte) {
         digest = (digest ^ ((value >> (8 * byte)) & 0xFF)) * 0x100000001b3ull;
     }
 }
 
-void mix_call(std::uint64_t& digest, const TraceEntry& entry) {
+void mix_bytes(std::uint64_t& digest, const std::string& bytes) {
+    mix(digest, bytes.size());
+    for (const char c : bytes) {
+        digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+}
+
+void mix_float(std::uint64_t& digest, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    mix(digest, bits);
+}
+
+// Every argument by what it says, never by an address: the same seed gives
+// the same digest in any process on any machine.
+void mix_call(std::uint64_t& digest, const Trace& trace, const TraceEntry& entry) {
     mix(digest, entry.tick);
     mix(digest, static_cast<std::uint64_t>(entry.script));
     mix(digest, entry.native->hash);
     for (int n = 0; n < entry.argc; ++n) {
-        mix(digest, entry.args[n]);
+        switch (entry.native->args[n]) {
+        case 's': // the text's bytes (the trace keeps its index in the text pool)
+            mix_bytes(digest, trace_text_at(trace, entry.args[n]));
+            break;
+        case 'v': // the position written through the pointer
+            for (const float value : entry.written_vector) {
+                mix_float(digest, value);
+            }
+            break;
+        default: // a value; for an int*, the values before and after the call
+            mix(digest, entry.args[n]);
+            break;
+        }
     }
-    mix(digest, entry.result[0]);
+    const int results = entry.native->result == 'v' ? 3 : 1;
+    for (int n = 0; n < results; ++n) {
+        mix(digest, entry.result[n]);
+    }
 }
 
 } // namespace
@@ -36,7 +69,7 @@ Monitor::~Monitor() { sim.host->trace.sink = nullptr; }
 void Monitor::set_log_blocked(bool blocked) { ::set_log_blocked(log, blocked); }
 
 void Monitor::on_call(const TraceEntry& entry) {
-    mix_call(digest, entry);
+    mix_call(digest, sim.host->trace, entry);
     check_handles(handles, entry, sim.world().player.ped, violations);
     follow_drawing(drawing, entry, state, sim.host->trace);
     follow_state(state, entry);

@@ -54,7 +54,8 @@ struct Monitor {
     DrawingRules drawing;
     LogOrder log;
     FrameSigns last_frame;
-    // A fingerprint of every native call in order: equal runs, equal digests.
+    // A fingerprint of every native call in order, arguments by what they say
+    // (never an address): equal runs, equal digests, in any process.
     std::uint64_t digest = 0xcbf29ce484222325ull;
 
   private:
