@@ -47,7 +47,7 @@ void on_drawn_text(DrawingRules& rules, int script, std::uint32_t text, const Pl
     case script_keybind:
         allowed = kind == TextKind::duty_menu;
         if (!rules.drawn.duty_menu_drawn) {
-            rules.drawn.duty_menu_title = trace_text_at(trace, text);
+            rules.drawn.duty_menu_title = decode_text(trace, text);
         }
         rules.drawn.duty_menu_drawn = true;
         break;
@@ -60,7 +60,7 @@ void on_drawn_text(DrawingRules& rules, int script, std::uint32_t text, const Pl
     }
     if (!allowed) {
         stray(rules,
-              "text \"" + trace_text_at(trace, text) + "\" from script " + std::to_string(script));
+              "text \"" + decode_text(trace, text) + "\" from script " + std::to_string(script));
     }
 }
 

@@ -78,7 +78,8 @@ void check_roles(HandleCheck& check, const TraceEntry& entry, const RoleRow& rol
     };
     for (int n = 0; n < entry.argc; ++n) {
         const std::uint32_t bit = arg(n);
-        const int handle = low(entry.args[n]);
+        // An int, or for an int* the handle it held before the call.
+        const int handle = decode_before(entry.args[n]);
         if (handle == 0) {
             continue;
         }
@@ -120,7 +121,7 @@ void check_handles(HandleCheck& check, const TraceEntry& entry, int player_ped,
     }
     // A handle the game gives back (a target) is the plugin's to use again.
     if (entry.native == watched().target || entry.native == watched().free_aim) {
-        check.released_entities.erase(high(entry.args[1]));
+        check.released_entities.erase(decode_after(entry.args[1]));
     }
     if (player_ped != check.player_ped) {
         check.former_player_peds.insert(check.player_ped);

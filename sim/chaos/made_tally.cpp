@@ -28,8 +28,8 @@ MadeThing& make(std::map<int, MadeThing>& things, MadeKind kind, int handle, int
 void follow_incident(MadeTally& made, const TraceEntry& entry, int callout, World& world,
                      Violations& violations) {
     const int out = entry.native == watched().create_incident ? 6 : 4;
-    const int id = high(entry.args[out]);
-    const int slot = service_slot(low(entry.args[0]));
+    const int id = decode_after(entry.args[out]);
+    const int slot = service_slot(decode_int(entry.args[0]));
     const int older = made.newest_incident[static_cast<std::size_t>(slot)];
     const auto found = made.incidents.find(older);
     if (found != made.incidents.end() && !found->second.handed_back) {
@@ -149,7 +149,7 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
     const WatchedNatives& w = watched();
     const NativeInfo* native = entry.native;
     const int script = entry.script;
-    const int result = low(entry.result[0]);
+    const int result = decode_int(entry.result[0]);
     const int callout = state.callouts;
 
     if (native == w.request_model) {
@@ -160,10 +160,10 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
         made.current_driver = 0;
         made.current_callout_vehicle = 0;
     } else if (native == w.does_entity_exist && script == script_callout && result == 0 &&
-               state.callout_running && low(entry.args[0]) == made.current_driver) {
+               state.callout_running && decode_int(entry.args[0]) == made.current_driver) {
         made.vanished_callouts.insert(callout);
     } else if (native == w.offset && script == script_keybind) {
-        made.partner_offset = static_cast<int>(float_slot(entry.args[1]));
+        made.partner_offset = static_cast<int>(decode_float(entry.args[1]));
     } else if (native == w.create_ped && script == script_keybind) {
         follow_partner(made, result, callout);
     } else if (native == w.create_vehicle && result != 0) {
@@ -184,17 +184,17 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
              script == script_keybind ? MadeKind::patrol_car_blip : MadeKind::callout_blip, result,
              callout);
     } else if (native == w.release_ped || native == w.release_vehicle) {
-        const int handle = low(entry.args[0]);
+        const int handle = decode_before(entry.args[0]);
         hand_back(made.entities, handle);
         for (int& slot : made.partner_slots) {
             if (slot == handle) {
-                slot = high(entry.args[0]);
+                slot = decode_after(entry.args[0]);
             }
         }
     } else if (native == w.remove_blip) {
-        hand_back(made.blips, low(entry.args[0]));
+        hand_back(made.blips, decode_before(entry.args[0]));
     } else if (native == w.delete_incident) {
-        hand_back(made.incidents, low(entry.args[0]));
+        hand_back(made.incidents, decode_int(entry.args[0]));
     } else if (native == w.create_incident || native == w.create_incident_with_entity) {
         follow_incident(made, entry, callout, world, violations);
     }

@@ -33,7 +33,7 @@ void mix_call(std::uint64_t& digest, const Trace& trace, const TraceEntry& entry
     for (int n = 0; n < entry.argc; ++n) {
         switch (entry.native->args[n]) {
         case 's': // the text's bytes (the trace keeps its index in the text pool)
-            mix_bytes(digest, trace_text_at(trace, entry.args[n]));
+            mix_bytes(digest, decode_text(trace, entry.args[n]));
             break;
         case 'v': // the position written through the pointer
             for (const float value : entry.written_vector) {

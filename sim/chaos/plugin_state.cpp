@@ -50,7 +50,7 @@ void follow_keybind(PluginState& state, const TraceEntry& entry) {
         state.moments.outfit_started = true;
     } else if (native == w.create_incident || native == w.create_incident_with_entity) {
         state.moments.service_requested = true;
-        const int service = low(entry.args[0]);
+        const int service = decode_int(entry.args[0]);
         state.notify_until = deadline(entry.tick, static_cast<std::uint32_t>(notification_ms));
         state.notify_text = service_slot(service) - 1;
         // Backup comes with a fake wanted level.
@@ -65,7 +65,7 @@ void follow_callout(PluginState& state, const TraceEntry& entry) {
     if (starts_callout(entry)) {
         ++state.callouts;
         state.callout_running = true;
-    } else if (entry.native == watched().a18afb39 && low(entry.args[0]) == 0) {
+    } else if (entry.native == watched().a18afb39 && decode_int(entry.args[0]) == 0) {
         state.callout_running = false;
     }
 }
@@ -73,7 +73,7 @@ void follow_callout(PluginState& state, const TraceEntry& entry) {
 } // namespace
 
 void follow_state(PluginState& state, const TraceEntry& entry) {
-    const bool result = low(entry.result[0]) != 0;
+    const bool result = decode_int(entry.result[0]) != 0;
     if (entry.script >= script_status_hud && !state.captured) {
         capture_watch_results(state);
     }

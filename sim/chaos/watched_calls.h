@@ -1,13 +1,12 @@
 // What the chaos checks read from a native call: the natives they follow
-// (looked up once by name), how an entry's slots read, wrap-safe ticks, and
-// the few calls that mark a turn in the plugin's work.
+// (looked up once by name), wrap-safe ticks, and the few calls that mark a
+// turn in the plugin's work.
 #pragma once
 
 #include "game/plugin_facts.h"
 #include "host/trace.h"
 
 #include <cstdint>
-#include <cstring>
 
 struct WatchedNatives {
     const NativeInfo* is_entity_dead = find_native_named("is_entity_dead");
@@ -47,32 +46,19 @@ inline const WatchedNatives& watched() {
     return natives;
 }
 
-// An int slot; for an int*, its value before the call.
-inline int low(std::uint64_t slot) { return static_cast<int>(static_cast<std::uint32_t>(slot)); }
-// For an int*, its value after the call.
-inline int high(std::uint64_t slot) {
-    return static_cast<int>(static_cast<std::uint32_t>(slot >> 32));
-}
-inline float float_slot(std::uint64_t slot) {
-    const auto bits = static_cast<std::uint32_t>(slot);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Wrap-safe: a is later than b.
 inline bool later(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 
 // The duty start freezes the player: a shift begins.
 inline bool starts_shift(const TraceEntry& entry) {
     return entry.script == script_keybind && entry.native == watched().freeze &&
-           low(entry.args[1]) != 0;
+           decode_int(entry.args[1]) != 0;
 }
 
 // The callout makes its group of 50: a callout begins.
 inline bool starts_callout(const TraceEntry& entry) {
     return entry.script == script_callout && entry.native == watched().create_group &&
-           low(entry.args[0]) == 50;
+           decode_int(entry.args[0]) == 50;
 }
 
 // A service request's slot in the plugin's incident table, from 1; 0 for
