@@ -80,3 +80,23 @@ TEST(ChaosMonitor, EachCheckCatchesAPluginThatBreaksIt) {
             << "key " << static_cast<char>(c.key) << " should break: " << c.rule;
     }
 }
+
+TEST(ChaosMonitor, AViolationShowsTheCallThatBrokeTheRule) {
+    SimOptions options;
+    options.plugin_path = ROGUE_PLUGIN_PATH;
+    Sim sim(options);
+    ASSERT_TRUE(sim.ok()) << sim.failure();
+    Monitor monitor(sim);
+    // The rogue plugin hands a ped back, then arms it.
+    sim.set_key('B', true);
+    for (int frame = 0; frame < 20 && monitor.violations.count == 0; ++frame) {
+        sim.step();
+        monitor.end_frame();
+    }
+    ASSERT_FALSE(monitor.violations.kept.empty());
+    const Violation& violation = monitor.violations.kept.front();
+    EXPECT_EQ(violation.rule, "handle used after release");
+    ASSERT_FALSE(violation.trace_tail.empty());
+    EXPECT_NE(violation.trace_tail.back().find("give_delayed_weapon_to_ped("), std::string::npos)
+        << violation.trace_tail.back();
+}

@@ -88,7 +88,7 @@ void ChaosDriver::maybe_kill_player() {
         return;
     }
     if (death_planned_) {
-        if (static_cast<std::int32_t>(now + sim.host->frame_ms - death_at_) >= 0) {
+        if (static_cast<std::int32_t>(now + sim.frame_ms() - death_at_) >= 0) {
             death_planned_ = false;
             faults.kill_player(death_context_, random.log_between(50, 30000));
         }

@@ -167,19 +167,19 @@ void check_generator(DrawingRules& rules, const PluginState& state, std::uint32_
 
 } // namespace
 
-void start_drawing_rules(DrawingRules& rules, Trace& trace) {
+void start_drawing_rules(DrawingRules& rules, Sim& sim) {
     auto kind_of = [&](std::span<const char* const> texts, TextKind kind) {
         for (const char* text : texts) {
-            rules.text_kinds[trace_text(trace, text)] = kind;
+            rules.text_kinds[sim.trace_text_index(text)] = kind;
         }
     };
     kind_of(duty_menu_texts(), TextKind::duty_menu);
     kind_of(offer_texts(), TextKind::offer);
-    rules.text_kinds[trace_text(trace, banner_line_text)] = TextKind::banner;
-    rules.text_kinds[trace_text(trace, available_text)] = TextKind::available;
-    rules.text_kinds[trace_text(trace, unavailable_text)] = TextKind::unavailable;
+    rules.text_kinds[sim.trace_text_index(banner_line_text)] = TextKind::banner;
+    rules.text_kinds[sim.trace_text_index(available_text)] = TextKind::available;
+    rules.text_kinds[sim.trace_text_index(unavailable_text)] = TextKind::unavailable;
     for (std::size_t n = 0; n < std::size(service_rows); ++n) {
-        rules.notification_index[n] = trace_text(trace, service_rows[n].notification);
+        rules.notification_index[n] = sim.trace_text_index(service_rows[n].notification);
         rules.text_kinds[rules.notification_index[n]] = TextKind::notification;
     }
 }

@@ -8,7 +8,7 @@
 #include "chaos/plugin_state.h"
 #include "chaos/violations.h"
 #include "game/plugin_facts.h"
-#include "host/trace.h"
+#include "sim.h"
 
 #include <cstdint>
 #include <iterator>
@@ -50,8 +50,8 @@ struct DrawingRules {
     std::uint32_t longest_frame = 16;
 };
 
-// Learns the texts the plugin may draw, as the trace stores them.
-void start_drawing_rules(DrawingRules& rules, Trace& trace);
+// Learns the texts the plugin may draw, as the session's trace stores them.
+void start_drawing_rules(DrawingRules& rules, Sim& sim);
 void follow_drawing(DrawingRules& rules, const TraceEntry& entry, const PluginState& state,
                     const Trace& trace);
 // After the frame: its drawing against the rules. frame_ms is the frame's

@@ -45,7 +45,7 @@ static_assert(std::size(fault_names) == static_cast<std::size_t>(Fault::count));
 const char* fault_name(Fault fault) { return fault_names[static_cast<std::size_t>(fault)]; }
 
 Faults::Faults(Sim& session, Monitor& watcher) : sim(session), monitor(watcher) {
-    normal_frame_ms_ = sim.host->frame_ms;
+    normal_frame_ms_ = sim.frame_ms();
     normal_width_ = sim.world().screen.width;
     normal_height_ = sim.world().screen.height;
     const std::uint32_t player_zero = joaat("player_zero");
@@ -65,11 +65,11 @@ void Faults::at(std::uint32_t ms, int kind, std::uint32_t what) {
 
 void Faults::before_frame() {
     if (hitched_) {
-        sim.host->frame_ms = normal_frame_ms_;
+        sim.set_frame_ms(normal_frame_ms_);
         hitched_ = false;
     }
     // The next frame's tick: anything due by then ends before it runs.
-    const std::uint32_t next = sim.now() + sim.host->frame_ms;
+    const std::uint32_t next = sim.now() + sim.frame_ms();
     for (std::size_t i = 0; i < timed_.size();) {
         const Timed due = timed_[i];
         if (static_cast<std::int32_t>(next - due.at) < 0) {
@@ -175,9 +175,7 @@ void Faults::block_log(std::uint32_t ms) {
     }
     const fs::path dir = sim.options.work_dir;
     std::error_code ec;
-    if (fs::exists(dir / "KORVAN.log", ec)) {
-        fs::rename(dir / "KORVAN.log", dir / "KORVAN.log.aside", ec);
-    }
+    fs::rename(dir / "KORVAN.log", dir / "KORVAN.log.aside", ec); // quiet when there is none yet
     fs::create_directory(dir / "KORVAN.log", ec);
     log_blocked_ = true;
     monitor.set_log_blocked(true);
@@ -192,9 +190,7 @@ void Faults::unblock_log() {
     const fs::path dir = sim.options.work_dir;
     std::error_code ec;
     fs::remove(dir / "KORVAN.log", ec);
-    if (fs::exists(dir / "KORVAN.log.aside", ec)) {
-        fs::rename(dir / "KORVAN.log.aside", dir / "KORVAN.log", ec);
-    }
+    fs::rename(dir / "KORVAN.log.aside", dir / "KORVAN.log", ec);
     log_blocked_ = false;
     monitor.set_log_blocked(false);
 }
@@ -206,7 +202,7 @@ void Faults::resize_screen(int width, int height) {
 }
 
 void Faults::hitch(std::uint32_t ms) {
-    sim.host->frame_ms = ms;
+    sim.set_frame_ms(ms);
     hitched_ = true;
     ++counts[static_cast<std::size_t>(Fault::frame_hitch)];
 }
@@ -253,7 +249,7 @@ void Faults::calm() {
     unblock_log();
     sim.world().screen.width = normal_width_;
     sim.world().screen.height = normal_height_;
-    sim.host->frame_ms = normal_frame_ms_;
+    sim.set_frame_ms(normal_frame_ms_);
     hitched_ = false;
     sim.world().player.locked_on_target = 0;
     sim.world().player.free_aim_target = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chaos/violations.h"
-#include "host/trace.h"
+#include "sim.h"
 
 #include <set>
 

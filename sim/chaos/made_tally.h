@@ -5,7 +5,7 @@
 
 #include "chaos/plugin_state.h"
 #include "chaos/violations.h"
-#include "host/trace.h"
+#include "sim.h"
 
 #include <array>
 #include <cstdint>

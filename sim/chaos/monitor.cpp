@@ -55,23 +55,21 @@ void mix_call(std::uint64_t& digest, const Trace& trace, const TraceEntry& entry
 
 Monitor::Monitor(Sim& session, MonitorOptions options)
     : sim(session), violations{session, options, {}, 0, {}} {
-    Trace& trace = sim.host->trace;
-    start_drawing_rules(drawing, trace);
+    start_drawing_rules(drawing, sim);
     handles.player_ped = sim.world().player.ped;
     // The generator starts idle: as quiet as if it had just finished.
     state.last_callout_call = sim.now();
     log.path = sim.options.work_dir + "/KORVAN.log";
-    trace.sink = [this](const Trace&, const TraceEntry& entry) { on_call(entry); };
+    observation_ = sim.observe_trace(
+        [this](const Trace& trace, const TraceEntry& entry) { on_call(trace, entry); });
 }
-
-Monitor::~Monitor() { sim.host->trace.sink = nullptr; }
 
 void Monitor::set_log_blocked(bool blocked) { ::set_log_blocked(log, blocked); }
 
-void Monitor::on_call(const TraceEntry& entry) {
-    mix_call(digest, sim.host->trace, entry);
+void Monitor::on_call(const Trace& trace, const TraceEntry& entry) {
+    mix_call(digest, trace, entry);
     check_handles(handles, entry, sim.world().player.ped, violations);
-    follow_drawing(drawing, entry, state, sim.host->trace);
+    follow_drawing(drawing, entry, state, trace);
     follow_state(state, entry);
     follow_made(made, entry, state, sim.world(), violations);
 }
@@ -84,7 +82,7 @@ bool Monitor::end_frame() {
     if (!state.captured) {
         capture_watch_results(state);
     }
-    check_drawing(drawing, state, sim.now(), sim.host->frame_ms, sim.world().player.wanted_level,
+    check_drawing(drawing, state, sim.now(), sim.frame_ms(), sim.world().player.wanted_level,
                   violations);
     check_log(log, state.duty_at_hud, violations);
 

@@ -32,8 +32,8 @@ struct FrameSigns {
 };
 
 struct Monitor {
+    // Watches from now until it goes; it must not outlive the session.
     explicit Monitor(Sim& sim, MonitorOptions options = {});
-    ~Monitor();
     Monitor(const Monitor&) = delete;
     Monitor& operator=(const Monitor&) = delete;
 
@@ -59,5 +59,8 @@ struct Monitor {
     std::uint64_t digest = 0xcbf29ce484222325ull;
 
   private:
-    void on_call(const TraceEntry& entry);
+    // Told of each native call once it is in the trace, so a violation's
+    // trace tail ends with the call that broke the rule.
+    void on_call(const Trace& trace, const TraceEntry& entry);
+    TraceObservation observation_;
 };

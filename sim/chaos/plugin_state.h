@@ -4,7 +4,7 @@
 // the long actions begun in this frame (for the chaos to aim at).
 #pragma once
 
-#include "host/trace.h"
+#include "sim.h"
 
 #include <cstdint>
 

@@ -4,22 +4,9 @@
 #include "game/plugin_facts.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-std::string make_work_dir() {
-    std::string pattern = (fs::temp_directory_path() / "varnel-chaos-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return {};
-    }
-    return pattern;
-}
 
 // Runs the session and its checks, one frame at a time.
 struct Runner {
@@ -212,7 +199,6 @@ SessionReport run_chaos_session(const SessionOptions& options) {
 
     SimOptions sim_options;
     sim_options.plugin_path = options.plugin_path;
-    sim_options.work_dir = make_work_dir();
     sim_options.keep_full_trace = false;
     sim_options.trace_ring = 256;
     sim_options.script_stack_size = 128 * 1024;
@@ -224,7 +210,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
     {
         Sim sim(sim_options);
         sim.world().screen.keep_frames = 2;
-        sim.host->watchdog_calls = watchdog_limit;
+        sim.set_watchdog_calls(watchdog_limit);
         Monitor monitor(sim);
         Faults faults(sim, monitor);
         if (near_wrap) {
@@ -264,12 +250,10 @@ SessionReport run_chaos_session(const SessionOptions& options) {
         report.offers = monitor.drawing.offers;
         report.callouts = static_cast<std::uint64_t>(monitor.state.callouts);
         report.death_resets = monitor.state.resets_completed;
-        report.native_calls = sim.host->trace.total;
-        report.most_calls_between_waits = sim.host->counters.most_calls_between_waits;
+        report.native_calls = sim.trace().total;
+        report.most_calls_between_waits = sim.counters().most_calls_between_waits;
         report.digest = monitor.digest;
     }
-    std::error_code ec;
-    fs::remove_all(sim_options.work_dir, ec);
     report.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     return report;

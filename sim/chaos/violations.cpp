@@ -14,7 +14,7 @@ void violate(Violations& violations, const char* rule, const std::string& detail
     violation.detail = detail;
     violation.frame = sim.frame();
     violation.tick = sim.now();
-    const Trace& trace = sim.host->trace;
+    const Trace& trace = sim.trace();
     const std::size_t tail = violations.options.trace_tail;
     const std::size_t from = trace.entries.size() > tail ? trace.entries.size() - tail : 0;
     for (std::size_t i = from; i < trace.entries.size(); ++i) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/plugin_facts.h"
-#include "host/trace.h"
+#include "sim.h"
 
 #include <cstdint>
 

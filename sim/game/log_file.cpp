@@ -1,13 +1,13 @@
 #include "game/log_file.h"
 
-#include <filesystem>
+#include "platform/files.h"
+
 #include <fstream>
 #include <sstream>
 
 LogChange read_log_file(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size == bytes.size()) {
+    const FileStatus status = file_status(path);
+    if (!status.regular || status.size == bytes.size()) {
         return LogChange::none;
     }
     std::ifstream file(path, std::ios::binary);
