@@ -53,6 +53,14 @@ void Recording::restart() {
 std::size_t Recording::header_lines() const { return 4 + first.size() + 1; }
 
 std::string Recording::text(const std::string& build) const {
+    std::string out = settled_text(build);
+    if (pending_frames > 0) {
+        out += "wait " + std::to_string(pending_frames * frame_ms) + "ms\n";
+    }
+    return out;
+}
+
+std::string Recording::settled_text(const std::string& build) const {
     std::string out = "# Played live in varnel-sim --live, plugin build " + build + ".\n";
     out += "# Frames are 16ms: every wait below is a whole number of frames.\n";
     out += "start-tick " + std::to_string(start_tick) + "\n";
@@ -63,9 +71,6 @@ std::string Recording::text(const std::string& build) const {
     out += "# live from here\n";
     for (const std::string& line : played) {
         out += line + "\n";
-    }
-    if (pending_frames > 0) {
-        out += "wait " + std::to_string(pending_frames * frame_ms) + "ms\n";
     }
     return out;
 }

@@ -30,6 +30,8 @@ struct Recording {
     // Whether the file would play anything: a scenario needs a command.
     bool has_commands() const;
     std::string text(const std::string& build) const;
+    // The text without the frames since the last line.
+    std::string settled_text(const std::string& build) const;
 };
 
 // Starts from the first file: its settings, and its text as written from its

@@ -62,8 +62,17 @@ void add_chunk(nlohmann::json& json, const char* name, const std::string& text, 
     json[name] = {{"at", from}, {"text", text.substr(from, count)}, {"size", text.size()}};
 }
 
+// How long a page's request for the next frame is held when nothing changes.
+constexpr auto longest_state_wait = std::chrono::milliseconds(500);
+
 LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::time_point now) {
-    std::lock_guard lock(shared.mutex);
+    std::unique_lock lock(shared.mutex);
+    // A page that names the version it has is answered with the next one.
+    if (request.params.count("v") != 0) {
+        const std::uint64_t seen = offset_param(request, "v");
+        shared.wake.wait_for(lock, longest_state_wait,
+                             [&] { return shared.version != seen || shared.quit; });
+    }
     std::string granted;
     const bool control = controls(shared, request.token, now, true, granted);
     const bool same_run = offset_param(request, "run") == shared.run;
@@ -73,6 +82,7 @@ LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
                             : "Another tab controls this session: this tab only watches. It takes "
                               "over when the other tab is closed."},
         {"run", shared.run},
+        {"version", shared.version},
         {"svg_id", shared.svg_id},
         {"saved", shared.saved},
     };
@@ -157,6 +167,9 @@ LiveReply handle_request(LiveShared& shared, const LiveRequest& request, Clock::
         reply.content_type = "text/plain; charset=utf-8";
         reply.disposition = "attachment; filename=\"live.scn\"";
         reply.body = shared.recording;
+        if (shared.recording_wait_ms > 0) {
+            reply.body += "wait " + std::to_string(shared.recording_wait_ms) + "ms\n";
+        }
         return reply;
     }
     if (request.method == "POST" && request.path == "/api/input") {

@@ -30,7 +30,7 @@ namespace {
 
 // How often the page's view is refreshed while frames run, and how often the
 // plugin library is looked at.
-constexpr auto publish_every = 20ms;
+constexpr auto publish_every = 25ms;
 constexpr auto watch_plugin_every = 100ms;
 // A rebuilt library is loaded once it has stopped changing for this long.
 constexpr auto plugin_settle = 150ms;
@@ -141,6 +141,10 @@ struct LiveRun {
 
     std::deque<Command> pending;
     Command frame_command;
+    // The frame after an input is shown at once, not at the next refresh.
+    bool input_before_frame = false;
+    nlohmann::json models = nlohmann::json::array(); // the game's, once per run
+    std::size_t recording_published = static_cast<std::size_t>(-1);
 
     LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
         recording = recording_from(options.first, options.first_text, SimOptions{}.frame_ms);
@@ -278,14 +282,13 @@ struct LiveRun {
         std::string svg = frame_svg(frame, frame.width, frame.height);
         // Without the XML declaration: the page puts it into its document.
         svg.erase(0, svg.find("<svg"));
-        nlohmann::json models = nlohmann::json::array();
-        std::vector<std::string> names;
-        for (const auto& [hash, model] : world.models) {
-            names.push_back(model.name);
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            models.push_back(name);
+        if (models.empty()) {
+            std::vector<std::string> names;
+            for (const auto& [hash, model] : world.models) {
+                names.push_back(model.name);
+            }
+            std::sort(names.begin(), names.end());
+            models = names;
         }
         const std::uint32_t elapsed = sim.now() - recording.start_tick;
         nlohmann::json state = {
@@ -324,7 +327,13 @@ struct LiveRun {
         timeline_published = timeline.text.size();
         shared.log.append(watch.log, log_published);
         log_published = watch.log.size();
-        shared.recording = recording.text(build);
+        if (recording.played.size() != recording_published) {
+            shared.recording = recording.settled_text(build);
+            recording_published = recording.played.size();
+        }
+        shared.recording_wait_ms = recording.pending_frames * recording.frame_ms;
+        ++shared.version;
+        shared.wake.notify_all();
         if (shared.natives_wanted) {
             shared.natives_wanted = false;
             shared.natives = natives_text(sim);
@@ -373,8 +382,13 @@ struct LiveRun {
             recording.frame();
             unpublished = true;
             if (sim.world().fade_level != last_fade) {
+                // The fade began in the frame just drawn: one frame of it shows.
                 last_fade = sim.world().fade_level;
-                fade_tick = sim.now();
+                fade_tick = sim.now() - recording.frame_ms;
+            }
+            if (input_before_frame) {
+                input_before_frame = false;
+                publish(sim, watch);
             }
         }
         for (;;) {
@@ -402,6 +416,7 @@ struct LiveRun {
             if (!pending.empty()) {
                 out = pending.front();
                 pending.pop_front();
+                input_before_frame = true;
                 return true;
             }
             if (natives_wanted || (unpublished && now - last_publish >= publish_every)) {
@@ -451,10 +466,13 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run.timeline.text.clear();
         run.timeline_published = run.log_published = 0;
         run.last_fade = 0;
+        run.models = nlohmann::json::array();
+        run.recording_published = static_cast<std::size_t>(-1);
         std::fill(std::begin(run.keys_down), std::end(run.keys_down), false);
         {
             std::lock_guard lock(shared.mutex);
             ++shared.run;
+            shared.state_json.clear(); // until the new run's first frame
             shared.timeline.clear();
             shared.log.clear();
         }

@@ -31,14 +31,16 @@ struct LiveShared {
     std::string natives;
 
     // Published by the session, at most every few tens of milliseconds.
-    std::uint64_t run = 0;    // counts restarts: the timeline and log begin anew
-    std::string state_json;   // the frame's overlays, the map, the controls' state
-    std::string svg;          // the frame as drawn
-    std::uint64_t svg_id = 0; // changes when the drawing does
+    std::uint64_t run = 0;     // counts restarts: the timeline and log begin anew
+    std::uint64_t version = 0; // counts publications: a page waits for the next
+    std::string state_json;    // the frame's overlays, the map, the controls' state
+    std::string svg;           // the frame as drawn
+    std::uint64_t svg_id = 0;  // changes when the drawing does
     std::string timeline;
     std::string log;
-    std::string recording; // the scenario played so far
-    std::string saved;     // where the last save went, or why it failed
+    std::string recording;               // the scenario played so far, but for its last frames
+    std::uint64_t recording_wait_ms = 0; // those frames: the wait that ends it
+    std::string saved;                   // where the last save went, or why it failed
 
     // The tab that controls the session; every other one watches.
     std::string controller;
