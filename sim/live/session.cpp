@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How often the page's view is refreshed while frames run, and how often the
-// plugin library is looked at.
-constexpr auto publish_every = 25ms;
+// How often the page's view is refreshed while frames run (a little over 30
+// times a second), and how often the plugin library is looked at.
+constexpr auto publish_every = 30ms;
 constexpr auto watch_plugin_every = 100ms;
 // A rebuilt library is loaded once it has stopped changing for this long.
 constexpr auto plugin_settle = 150ms;
@@ -433,7 +433,8 @@ struct LiveRun {
                 out = frame_command;
                 return true;
             }
-            if (unpublished) {
+            // Paused, nothing runs until an input: show what there is now.
+            if (unpublished && paused) {
                 publish(sim, watch);
             }
             std::unique_lock lock(shared.mutex);
