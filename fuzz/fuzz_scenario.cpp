@@ -6,6 +6,7 @@
 // folder: the check aborts so libFuzzer keeps the input.
 //
 // Seeds: the shipped scenarios (scenarios/, wincheck/scenarios/).
+#include "platform/files.h"
 #include "scenario/output_names.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
@@ -31,11 +32,11 @@ constexpr std::uint32_t max_game_ms = 15000;
 // The output folder of every run.
 const fs::path& sandbox() {
     static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "varnel-fuzz-scenario-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        const std::string made = make_temp_dir("varnel-fuzz-scenario");
+        if (made.empty()) {
             std::abort();
         }
-        return fs::path(pattern);
+        return fs::path(made);
     }();
     return dir;
 }

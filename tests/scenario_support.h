@@ -2,6 +2,7 @@
 // the varnel-sim command on files written for the test.
 #pragma once
 
+#include "platform/files.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,11 +45,16 @@ inline RunResult run_text(const std::string& text, std::string& timeline) {
     return result;
 }
 
+// A folder of this test process's own, for the files its tests write.
+inline const fs::path& test_dir() {
+    static const fs::path dir = make_temp_dir("varnel-scenario-test");
+    return dir;
+}
+
 // Runs the varnel-sim command; returns its exit status, output in output.
 inline int run_command(const std::string& arguments, std::string& output) {
-    // One capture file per test process: ctest runs these tests side by side.
-    const fs::path capture =
-        fs::temp_directory_path() / ("varnel-sim-test-output-" + std::to_string(getpid()) + ".txt");
+    // In this process's own folder: ctest runs these tests side by side.
+    const fs::path capture = test_dir() / "varnel-sim-output.txt";
     const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
                                 " >" + capture.string() + " 2>&1";
     const int status = std::system(command.c_str());
@@ -62,11 +67,8 @@ inline int run_command(const std::string& arguments, std::string& output) {
 }
 
 inline fs::path write_file(const std::string& name, const std::string& text) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("varnel-scenario-test-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return dir / name;
+    std::ofstream(test_dir() / name, std::ios::binary) << text;
+    return test_dir() / name;
 }
 
 // A word for the shell that runs varnel-sim: whatever the name holds.

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +38,7 @@ inline std::unique_ptr<Sim> start_ui(const UiPluginSetup& setup,
     auto sim = std::make_unique<Sim>(options);
     if (sim->ok()) {
         auto configure =
-            reinterpret_cast<UiPluginSetupFn>(dlsym(sim->plugin.handle, "ui_plugin_setup"));
+            reinterpret_cast<UiPluginSetupFn>(plugin_symbol(sim->plugin, "ui_plugin_setup"));
         if (configure != nullptr) {
             configure(&setup);
         } else {

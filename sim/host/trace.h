@@ -62,7 +62,6 @@ struct Trace {
 class TraceObservation {
   public:
     TraceObservation() = default;
-    TraceObservation(Trace& trace, std::uint64_t id) : trace_(&trace), id_(id) {}
     TraceObservation(TraceObservation&& other) noexcept;
     TraceObservation& operator=(TraceObservation&& other) noexcept;
     TraceObservation(const TraceObservation&) = delete;
@@ -74,6 +73,9 @@ class TraceObservation {
     void reset();
 
   private:
+    TraceObservation(Trace& trace, std::uint64_t id) : trace_(&trace), id_(id) {}
+    friend TraceObservation trace_observe(Trace& trace, TraceObserver observer);
+
     Trace* trace_ = nullptr;
     std::uint64_t id_ = 0;
 };

@@ -1,5 +1,5 @@
-// std::filesystem serves both systems here; only its temporary directory and
-// its permissions differ between them, and it hides both.
+// One file for both systems: std::filesystem knows each one's temporary
+// directory and permissions.
 #include "platform/files.h"
 
 #include <cstdio>

@@ -19,6 +19,9 @@ struct PluginLibrary {
 bool load_plugin(const std::string& path, PluginLibrary& library, std::string& error);
 void unload_plugin(PluginLibrary& library);
 
+// The address of a symbol the loaded library exports; null when it has none.
+void* plugin_symbol(const PluginLibrary& library, const char* name);
+
 // Where an address lies in the loaded library, counted from the library's
 // first byte (the offset its symbol table gives, less the preferred base).
 std::uintptr_t plugin_offset(const PluginLibrary& library, const void* address);

@@ -36,6 +36,10 @@ void unload_plugin(PluginLibrary& library) {
     library = PluginLibrary{};
 }
 
+void* plugin_symbol(const PluginLibrary& library, const char* name) {
+    return library.handle != nullptr ? dlsym(library.handle, name) : nullptr;
+}
+
 std::uintptr_t plugin_offset(const PluginLibrary& library, const void* address) {
     Dl_info info{};
     if (library.dll_main == nullptr ||

@@ -143,6 +143,14 @@ void unload_plugin(PluginLibrary& library) {
     library = PluginLibrary{};
 }
 
+void* plugin_symbol(const PluginLibrary& library, const char* name) {
+    if (library.handle == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(
+        reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(library.handle), name)));
+}
+
 std::uintptr_t plugin_offset(const PluginLibrary& library, const void* address) {
     return reinterpret_cast<std::uintptr_t>(address) -
            reinterpret_cast<std::uintptr_t>(library.handle);
