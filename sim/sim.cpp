@@ -20,15 +20,15 @@ std::string default_plugin_path() {
     return VARNEL_PLUGIN_PATH;
 }
 
-Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host>()) {
-    host->frame_ms = options.frame_ms;
-    host->world.screen.width = options.screen_w;
-    host->world.screen.height = options.screen_h;
-    host->trace.keep_all = options.keep_full_trace;
-    host->trace.ring_size = options.trace_ring;
-    host->stack_size = options.script_stack_size;
-    if (!host_start(*host, options.start_tick)) {
-        error = host->failure;
+Sim::Sim(SimOptions opts) : options(std::move(opts)), host_(std::make_unique<Host>()) {
+    host_->frame_ms = options.frame_ms;
+    host_->world.screen.width = options.screen_w;
+    host_->world.screen.height = options.screen_h;
+    host_->trace.keep_all = options.keep_full_trace;
+    host_->trace.ring_size = options.trace_ring;
+    host_->stack_size = options.script_stack_size;
+    if (!host_start(*host_, options.start_tick)) {
+        error = host_->failure;
         return;
     }
     if (options.plugin_path.empty()) {
@@ -40,7 +40,7 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
     }
     std::error_code ec;
     fs::create_directories(options.work_dir, ec);
-    saved_cwd = fs::current_path(ec).string();
+    saved_cwd_ = fs::current_path(ec).string();
     fs::current_path(options.work_dir, ec);
     if (ec) {
         error = "cannot enter " + options.work_dir;
@@ -50,20 +50,20 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host(std::make_unique<Host
 }
 
 Sim::~Sim() {
-    if (active_host == host.get()) {
-        host_stop(*host);
+    if (active_host == host_.get()) {
+        host_stop(*host_);
         unload_plugin(plugin);
     }
-    if (!saved_cwd.empty()) {
+    if (!saved_cwd_.empty()) {
         std::error_code ec;
-        fs::current_path(saved_cwd, ec);
+        fs::current_path(saved_cwd_, ec);
     }
     if (made_work_dir_) {
         remove_dir_tree(options.work_dir);
     }
 }
 
-bool Sim::step() { return ok() && host_run_frame(*host); }
+bool Sim::step() { return ok() && host_run_frame(*host_); }
 
 bool Sim::run_frames(std::uint64_t frames) {
     for (std::uint64_t i = 0; i < frames; ++i) {
@@ -86,7 +86,7 @@ bool Sim::run_ms(std::uint32_t ms) {
 
 void Sim::set_key(int virtual_key, bool down) {
     if (virtual_key >= 0 && virtual_key < 256) {
-        host->keys[virtual_key] = down;
+        host_->keys[virtual_key] = down;
     }
 }
 
@@ -97,29 +97,29 @@ bool Sim::hold_key(int virtual_key, std::uint32_t ms) {
     return running;
 }
 
-std::uint32_t Sim::frame_ms() const { return host->frame_ms; }
-void Sim::set_frame_ms(std::uint32_t ms) { host->frame_ms = ms; }
+std::uint32_t Sim::frame_ms() const { return host_->frame_ms; }
+void Sim::set_frame_ms(std::uint32_t ms) { host_->frame_ms = ms; }
 
-std::uint64_t Sim::watchdog_calls() const { return host->watchdog_calls; }
-void Sim::set_watchdog_calls(std::uint64_t calls) { host->watchdog_calls = calls; }
+std::uint64_t Sim::watchdog_calls() const { return host_->watchdog_calls; }
+void Sim::set_watchdog_calls(std::uint64_t calls) { host_->watchdog_calls = calls; }
 
-const HostCounters& Sim::counters() const { return host->counters; }
+const HostCounters& Sim::counters() const { return host_->counters; }
 
-const Trace& Sim::trace() const { return host->trace; }
+const Trace& Sim::trace() const { return host_->trace; }
 TraceObservation Sim::observe_trace(TraceObserver observer) {
-    return trace_observe(host->trace, std::move(observer));
+    return trace_observe(host_->trace, std::move(observer));
 }
 
-std::uint32_t Sim::trace_text_index(const char* text) { return trace_text(host->trace, text); }
+std::uint32_t Sim::trace_text_index(const char* text) { return trace_text(host_->trace, text); }
 
-std::size_t Sim::script_count() const { return host->scripts.size(); }
+std::size_t Sim::script_count() const { return host_->scripts.size(); }
 SimScript Sim::script(std::size_t index) const {
-    const ScriptSlot& slot = host->scripts.at(index);
+    const ScriptSlot& slot = host_->scripts.at(index);
     return SimScript{slot.entry, slot.wake_tick, slot.stopped};
 }
 
 bool Sim::key_down(int virtual_key) const {
-    return virtual_key >= 0 && virtual_key < 256 && host->keys[virtual_key];
+    return virtual_key >= 0 && virtual_key < 256 && host_->keys[virtual_key];
 }
 
 bool plugin_code_running() { return active_host != nullptr && active_host->in_plugin; }

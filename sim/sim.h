@@ -34,14 +34,11 @@ struct SimScript {
     bool stopped = false;        // parked for good after a failure
 };
 
-// The session owns its host: callers go through the functions below, never
-// into the host's fields.
+// The session owns its host: callers go through the functions below; no
+// file outside sim/sim.* and sim/host names a field of the host.
 struct Sim {
     SimOptions options;
-    // Going: read the host through the functions below.
-    std::unique_ptr<Host> host;
     PluginLibrary plugin;
-    std::string saved_cwd;
     std::string error; // why the session could not start
 
     // Starts the host (refused while another session in this process runs),
@@ -54,13 +51,13 @@ struct Sim {
     Sim(const Sim&) = delete;
     Sim& operator=(const Sim&) = delete;
 
-    bool ok() const { return error.empty() && host && host->failure.empty(); }
-    const std::string& failure() const { return error.empty() ? host->failure : error; }
+    bool ok() const { return error.empty() && host_->failure.empty(); }
+    const std::string& failure() const { return error.empty() ? host_->failure : error; }
 
-    World& world() { return host->world; }
-    const World& world() const { return host->world; }
-    std::uint32_t now() const { return host->now; }
-    std::uint64_t frame() const { return host->frame; }
+    World& world() { return host_->world; }
+    const World& world() const { return host_->world; }
+    std::uint32_t now() const { return host_->now; }
+    std::uint64_t frame() const { return host_->frame; }
 
     // Game time each frame advances the clock by; a change holds from the next frame on.
     std::uint32_t frame_ms() const;
@@ -103,6 +100,8 @@ struct Sim {
     std::string log() const;
 
   private:
+    std::unique_ptr<Host> host_;
+    std::string saved_cwd_;
     bool made_work_dir_ = false;
 };
 

@@ -29,9 +29,6 @@ void trace_add(Trace& trace, const TraceEntry& entry) {
             trace.entries.pop_front();
         }
     }
-    if (trace.sink) {
-        trace.sink(trace, entry);
-    }
     if (trace.observers.empty()) {
         return;
     }

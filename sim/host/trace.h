@@ -53,8 +53,6 @@ struct Trace {
     std::vector<TraceObserverSlot> observers;
     std::uint64_t last_observer_id = 0;
     bool notifying = false;
-    // Going: register through trace_observe. Told like an observer, first.
-    TraceObserver sink;
 };
 
 // Keeps an observer registered for as long as it lives; moving it hands the
