@@ -45,7 +45,7 @@ TEST_P(DutyKey, WritesItsCodeActsAndPausesOneSecond) {
     const std::string before = sim.log();
     std::size_t from = trace_size(sim);
 
-    ASSERT_TRUE(sim.hold_key(c.key, 1));
+    ASSERT_TRUE(tap_key(sim, c.key));
     EXPECT_EQ(sim.log(), before + c.log_text);
     EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)), c.actions);
 
@@ -95,19 +95,19 @@ TEST(DutyKeys, OffDutyOnlyF8Acts) {
     ASSERT_TRUE(sim.run_ms(100));
     const std::size_t from = trace_size(sim);
     for (int key : {vk_lshift, vk_f9, vk_f5, vk_f6, vk_f7}) {
-        ASSERT_TRUE(sim.hold_key(key, 1));
+        ASSERT_TRUE(tap_key(sim, key));
     }
     EXPECT_TRUE(game_calls(sim, script_keybind, from).empty());
     // E asks about aiming (the key comes first in its test), then stops at
     // the duty check.
-    ASSERT_TRUE(sim.hold_key(vk_e, 1));
+    ASSERT_TRUE(tap_key(sim, vk_e));
     EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)),
               (std::vector<std::string>{"player_id()", "is_player_targetting_anything(0)",
                                         "player_id()", "is_player_free_aiming(0)"}));
     EXPECT_EQ(sim.log(), log_header);
     EXPECT_EQ(sim.world().incidents.size(), 0u);
     // F8 starts the shift.
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     EXPECT_EQ(sim.log(), log_header + log_text_kp0010);
 }
 
@@ -167,7 +167,7 @@ TEST(DutyKeys, ENoTargetWritesNothing) {
     ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
     const std::string before = sim.log();
     const std::size_t from = trace_size(sim);
-    ASSERT_TRUE(sim.hold_key(vk_e, 1));
+    ASSERT_TRUE(tap_key(sim, vk_e));
     ASSERT_TRUE(sim.run_ms(100));
     EXPECT_EQ(sim.log(), before);
     EXPECT_EQ(count_calls(sim, "task_hands_up", -1, from), 0u);
@@ -180,7 +180,7 @@ TEST(DutyKeys, ETargetThatNoLongerExistsIsLoggedButGetsNoTask) {
     sim.world().player.locked_on_target = target;
     delete_entity(sim.world(), target);
     const std::string before = sim.log();
-    ASSERT_TRUE(sim.hold_key(vk_e, 1));
+    ASSERT_TRUE(tap_key(sim, vk_e));
     EXPECT_EQ(sim.log(), before + log_text_kp0060);
     EXPECT_EQ(count_calls(sim, "task_hands_up"), 0u);
 }
@@ -230,7 +230,7 @@ TEST(DutyKeys, ServiceRequestsPostTheirNotification) {
                     {vk_f6, "Paramedics requested"},
                     {vk_f7, "Backup requested"}};
     for (const auto& request : requests) {
-        ASSERT_TRUE(sim.hold_key(request.key, 1));
+        ASSERT_TRUE(tap_key(sim, request.key));
         ASSERT_TRUE(sim.step());
         EXPECT_TRUE(drawn_now(sim, request.text)) << request.text;
         ASSERT_TRUE(sim.run_ms(1100));
@@ -240,11 +240,11 @@ TEST(DutyKeys, ServiceRequestsPostTheirNotification) {
 TEST(DutyKeys, F7AgainExtendsTheFakeWantedLevel) {
     Sim sim;
     ASSERT_TRUE(go_on_duty(sim)) << sim.failure();
-    ASSERT_TRUE(sim.hold_key(vk_f7, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f7));
     const std::uint32_t first = sim.now();
     ASSERT_TRUE(sim.run_ms(5000));
     const std::size_t from = trace_size(sim);
-    ASSERT_TRUE(sim.hold_key(vk_f7, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f7));
     const std::uint32_t second = sim.now();
     EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from))[0], "is_incident_valid(1)");
     EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from))[1], "delete_incident(1)");
@@ -277,7 +277,7 @@ TEST_P(DutyKeysFakeWantedEnd, OnTheFirstFrameAfterTheDeadlineNotOnIt) {
     while (sim.now() + 16 != c.press_tick) {
         ASSERT_TRUE(sim.step());
     }
-    ASSERT_TRUE(sim.hold_key(vk_f7, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f7));
     ASSERT_EQ(sim.now(), c.press_tick);
     ASSERT_EQ(count_calls(sim, "set_fake_wanted_level", script_keybind), 1u);
 

@@ -13,7 +13,7 @@ constexpr int officer_ped = first_ped + 1;
 
 // Runs the duty start up to the officer menu.
 void start_shift(Sim& sim) {
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1)) << sim.failure();
+    ASSERT_TRUE(tap_key(sim, vk_f8)) << sim.failure();
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer")) << sim.failure();
 }
 

@@ -30,7 +30,7 @@ TEST(DutyShift, AWholeShiftFromF8ToDeath) {
     World& world = sim.world();
 
     // Going on duty.
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     answer(sim, "Select Officer", 1, vk_space); // "Female LSPD"
     answer(sim, "Select Officer", 0, vk_back);
     answer(sim, "Partners", 2, vk_space);       // "2"
@@ -82,7 +82,7 @@ TEST(DutyShift, AWholeShiftFromF8ToDeath) {
     // The three service requests, from the patrol car.
     ASSERT_TRUE(tap_command(sim, vk_f5));
     ASSERT_TRUE(tap_command(sim, vk_f6));
-    ASSERT_TRUE(sim.hold_key(vk_f7, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f7));
     ASSERT_TRUE(sim.step());
     EXPECT_TRUE(drawn_now(sim, "Backup requested"));
     EXPECT_EQ(world.police.fake_wanted_level, 3);

@@ -13,7 +13,7 @@ constexpr int player_group = 0x2A;
 
 // Holds F8 for a frame and runs until the officer menu shows.
 void start_shift(Sim& sim) {
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1)) << sim.failure();
+    ASSERT_TRUE(tap_key(sim, vk_f8)) << sim.failure();
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer")) << sim.failure();
 }
 

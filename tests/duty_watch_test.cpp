@@ -57,7 +57,7 @@ bool frame_has_text(const FrameDrawing& frame, const char* text) {
 
 TEST(DutyWatch, DeathReleasesPartnersZeroToThreeAndPutsOnTheDefaultCharacter) {
     Sim sim;
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer"));
     finish_with_partners_and_car(sim, 6);
     const std::vector<int> partners = created_partners(sim);
@@ -154,7 +154,7 @@ TEST(DutyWatch, OnDutyEndsOnlyAfterRevivalAvailableAndSpotlightKept) {
     EXPECT_TRUE(frame_has_spotlight(sim.world().screen.current));
 
     // The next shift starts available.
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer"));
     EXPECT_TRUE(drawn_now(sim, "Available"));
 }
@@ -199,7 +199,7 @@ TEST(DutyWatch, DefaultCharacterLoadsWithoutLimitFrameByFrame) {
 
 TEST(DutyWatch, DeathDuringTheDutyMenus) {
     Sim sim;
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer"));
     kill_player(sim.world());
     ASSERT_TRUE(sim.run_ms(500));
@@ -221,7 +221,7 @@ TEST(DutyWatch, DeathDuringTheDutyMenus) {
     EXPECT_FALSE(player.frozen);
     EXPECT_FALSE(drawn_now(sim, banner_line_text));
     // Off duty again, so F8 starts another shift.
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     EXPECT_EQ(sim.log(), log_header + log_text_kp0010 + log_text_kp0010);
 }
 
@@ -229,7 +229,7 @@ TEST(DutyWatch, LaterSmallerShiftReseatsSurvivingOlderPartners) {
     Sim sim;
     // First shift: the player dies in the officer menu, so the release comes
     // before any partner exists; three partners and a car follow.
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer"));
     kill_player(sim.world());
     ASSERT_TRUE(sim.run_ms(300));
@@ -240,7 +240,7 @@ TEST(DutyWatch, LaterSmallerShiftReseatsSurvivingOlderPartners) {
 
     // Second shift, off duty again: one partner.
     const std::size_t from = trace_size(sim);
-    ASSERT_TRUE(sim.hold_key(vk_f8, 1));
+    ASSERT_TRUE(tap_key(sim, vk_f8));
     ASSERT_TRUE(run_until_drawn(sim, "Select Officer"));
     finish_with_partners_and_car(sim, 1);
     const std::vector<int> all = created_partners(sim);

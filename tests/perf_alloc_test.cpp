@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         AllocCase{"StatusLines", go_on_duty},
         AllocCase{"NotificationAndSpotlight",
                   [](Sim& sim) {
-                      return go_on_duty(sim) && tap_command(sim, vk_f9) && sim.hold_key(vk_f5, 16);
+                      return go_on_duty(sim) && tap_command(sim, vk_f9) && tap_key(sim, vk_f5);
                   }},
         AllocCase{"OfficerMenu", open_officer_menu}, AllocCase{"PartnerMenu", choose_two_partners},
         AllocCase{"VehicleMenu",
