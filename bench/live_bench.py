@@ -26,6 +26,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def thread_seconds(pid):
+    seconds = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        fields = open("/proc/%d/task/%s/stat" % (pid, task)).read().rsplit(")", 1)[1].split()
+        seconds[task] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return seconds
+
+
 def state(address):
     with urllib.request.urlopen(address + "api/state", timeout=5) as reply:
         return json.load(reply)
@@ -60,10 +68,14 @@ def main():
         driver.get(address)
         time.sleep(3)
         # 1. An idle session, x1, the page open and asking 40 times a second.
-        before, start = cpu_seconds(session.pid), time.monotonic()
+        before, threads, start = cpu_seconds(session.pid), thread_seconds(session.pid), time.monotonic()
         time.sleep(args.idle_seconds)
-        idle = (cpu_seconds(session.pid) - before) / (time.monotonic() - start) * 100
-        print("idle session, page open: %.1f %% of one core over %.0f s" % (idle, args.idle_seconds))
+        took = time.monotonic() - start
+        idle = (cpu_seconds(session.pid) - before) / took * 100
+        busiest = sorted(((seconds - threads.get(task, 0)) / took * 100
+                          for task, seconds in thread_seconds(session.pid).items()), reverse=True)
+        print("idle session, page open: %.1f %% of one core over %.0f s (busiest threads: %s)" %
+              (idle, args.idle_seconds, ", ".join("%.1f %%" % one for one in busiest[:3])))
 
         # 2. Key to frame: F8 off duty fades the screen out in the frame that
         # sees it; the time runs from the key event to the page showing it.

@@ -213,6 +213,9 @@ void route(httplib::Server& server, LiveShared& shared) {
                        "connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
     };
     server.set_payload_max_length(max_input_bytes * 4);
+    // An answer goes out as headers then body: without this the body waits
+    // for the browser's delayed acknowledgement of the headers.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.Get(".*", answer);
     server.Post(".*", answer);

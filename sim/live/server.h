@@ -21,7 +21,10 @@ struct LiveRequest {
 
 struct LiveReply {
     int status = 200;
-    std::string content_type = "application/json";
+    // With its charset named, the HTTP library leaves JSON uncompressed: on
+    // loopback, compressing 30 answers a second for a browser (brotli at its
+    // slowest setting) cost more CPU than the whole game.
+    std::string content_type = "application/json; charset=utf-8";
     std::string body;
     std::string disposition; // Content-Disposition, for the download
 };

@@ -270,6 +270,9 @@ struct LiveRun {
         if (command_of(line, command)) {
             recording.add(line);
             pending.push_back(command);
+            // The frame that sees it runs now, not at the next tick: the game
+            // gets the same frames, the page its answer up to a frame sooner.
+            next_due = std::min(next_due, Clock::now());
         }
         unpublished = true;
     }
