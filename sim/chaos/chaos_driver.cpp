@@ -38,7 +38,7 @@ void ChaosDriver::before_frame() {
         press_some_key();
     }
     // Menus get answered sooner or later, as a player would.
-    if ((faults.monitor.last_frame.duty_menu_drawn || faults.monitor.last_frame.offer_drawn) &&
+    if ((faults.monitor.last_drawn.duty_menu_drawn || faults.monitor.last_drawn.offer_drawn) &&
         random.chance(0.02)) {
         press_some_key();
     }
@@ -63,7 +63,7 @@ void ChaosDriver::maybe_change_clothing() {
 
 void ChaosDriver::press_some_key() {
     const Monitor& monitor = faults.monitor;
-    const bool menu_open = monitor.last_frame.duty_menu_drawn || monitor.last_frame.offer_drawn;
+    const bool menu_open = monitor.last_drawn.duty_menu_drawn || monitor.last_drawn.offer_drawn;
     // Weights in percent, in the order of the key lists.
     static constexpr int menu_weights[] = {20, 10, 14, 5, 8, 22, 21};
     static constexpr int duty_command_weights[] = {34, 9, 9, 9, 9, 15, 15};
@@ -102,22 +102,22 @@ void ChaosDriver::maybe_kill_player() {
             death_at_ = now + random.below(within_ms + 1);
         }
     };
-    if (monitor.last_frame.fade_started) {
+    if (monitor.last_moments.fade_started) {
         plan(Fault::death_in_fade, 0.15, 1500);
     }
-    if (monitor.last_frame.outfit_started) {
+    if (monitor.last_moments.outfit_started) {
         plan(Fault::death_in_outfit_search, 0.15, 120);
     }
-    if (monitor.last_frame.service_requested) {
+    if (monitor.last_moments.service_requested) {
         plan(Fault::death_in_service_request, 0.1, 1000);
     }
-    if (monitor.last_frame.model_waiting) {
+    if (monitor.last_moments.model_waiting) {
         plan(Fault::death_in_model_load, 0.01, 0);
     }
-    if (monitor.last_frame.duty_menu_drawn) {
+    if (monitor.last_drawn.duty_menu_drawn) {
         plan(Fault::death_in_menu, 0.0008, 0);
     }
-    if (monitor.last_frame.offer_drawn) {
+    if (monitor.last_drawn.offer_drawn) {
         plan(Fault::death_in_offer, 0.002, 0);
     } else if (monitor.state.callout_running) {
         plan(Fault::death_in_callout, every_minutes(3.0), 0);

@@ -86,12 +86,8 @@ bool Monitor::end_frame() {
                   violations);
     check_log(log, state.duty_at_hud, violations);
 
-    const FrameMoments& moments = state.moments;
-    FrameDrawn drawn = end_drawing_frame(drawing);
-    last_frame =
-        FrameSigns{moments.fade_started,  moments.outfit_started, moments.service_requested,
-                   moments.model_waiting, drawn.duty_menu_drawn,  drawn.offer_drawn,
-                   drawn.banner,          drawn.available,        std::move(drawn.duty_menu_title)};
+    last_moments = state.moments;
+    last_drawn = end_drawing_frame(drawing);
     end_state_frame(state);
     return true;
 }

@@ -15,21 +15,6 @@
 #include "sim.h"
 
 #include <cstdint>
-#include <string>
-
-// What the last frame showed, for the chaos to aim at and the end checks to
-// wait for.
-struct FrameSigns {
-    bool fade_started = false;
-    bool outfit_started = false;
-    bool service_requested = false;
-    bool model_waiting = false;
-    bool duty_menu_drawn = false;
-    bool offer_drawn = false;
-    bool banner = false;
-    bool available = false;
-    std::string duty_menu_title; // the first line script 3 drew
-};
 
 struct Monitor {
     // Watches from now until it goes; it must not outlive the session.
@@ -53,7 +38,10 @@ struct Monitor {
     MadeTally made;
     DrawingRules drawing;
     LogOrder log;
-    FrameSigns last_frame;
+    // What the last frame showed, for the chaos to aim at and the end
+    // checks to wait for.
+    FrameMoments last_moments;
+    FrameDrawn last_drawn;
     // A fingerprint of every native call in order, arguments by what they say
     // (never an address): equal runs, equal digests, in any process.
     std::uint64_t digest = 0xcbf29ce484222325ull;

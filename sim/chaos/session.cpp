@@ -48,7 +48,7 @@ struct Runner {
     // Answers whatever menu is open with back, which closes or confirms
     // every one of them, and ends any callout by killing its driver.
     void settle_step() {
-        const bool menu = monitor.last_frame.duty_menu_drawn || monitor.last_frame.offer_drawn;
+        const bool menu = monitor.last_drawn.duty_menu_drawn || monitor.last_drawn.offer_drawn;
         sim.set_key(vk_back, menu && (frames / 12) % 2 == 0);
         if (monitor.state.callout_running) {
             kill_entity(sim.world(), monitor.made.current_driver);
@@ -56,9 +56,9 @@ struct Runner {
     }
 
     bool busy() const {
-        const FrameSigns& signs = monitor.last_frame;
-        return signs.duty_menu_drawn || signs.offer_drawn || signs.fade_started ||
-               signs.model_waiting || monitor.state.sequence_running ||
+        const FrameDrawn& drawn = monitor.last_drawn;
+        return drawn.duty_menu_drawn || drawn.offer_drawn || monitor.last_moments.fade_started ||
+               monitor.last_moments.model_waiting || monitor.state.sequence_running ||
                monitor.state.callout_running || monitor.state.in_reset;
     }
 
@@ -82,7 +82,7 @@ struct Runner {
         return running;
     }
 
-    bool title_is(const char* title) const { return monitor.last_frame.duty_menu_title == title; }
+    bool title_is(const char* title) const { return monitor.last_drawn.duty_menu_title == title; }
 };
 
 // After the chaos: every fault ended, the plugin brought to a known state
@@ -143,16 +143,16 @@ bool drain_and_probe(Runner& run) {
         return fail("the patrol car comes and the duty start ends");
     }
     run.wait(1100);
-    if (!monitor.last_frame.banner) {
+    if (!monitor.last_drawn.banner) {
         return fail("the status lines show on duty");
     }
-    if (!monitor.last_frame.available) {
+    if (!monitor.last_drawn.available) {
         run.tap(vk_f8, 150);
-        if (!run.until([&] { return monitor.last_frame.available; }, 4000)) {
+        if (!run.until([&] { return monitor.last_drawn.available; }, 4000)) {
             return fail("F8 makes the officer available");
         }
     }
-    if (!run.until([&] { return monitor.last_frame.offer_drawn; }, 63000)) {
+    if (!run.until([&] { return monitor.last_drawn.offer_drawn; }, 63000)) {
         return fail("an offer comes within a minute");
     }
     run.tap(vk_space, 200);
@@ -183,7 +183,7 @@ bool drain_and_probe(Runner& run) {
         return fail("a death ends the shift");
     }
     run.wait(100);
-    if (monitor.last_frame.banner) {
+    if (monitor.last_drawn.banner) {
         return fail("the status lines stop after the death");
     }
     return true;
