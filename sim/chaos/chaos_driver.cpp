@@ -54,9 +54,9 @@ void ChaosDriver::maybe_change_clothing() {
     if (random.chance(every_minutes(3.0))) {
         for (int component = 0; component < 12; ++component) {
             const bool none = random.chance(0.3);
-            faults.set_clothing_limits(component,
-                                       none ? 0 : static_cast<int>(random.between(1, 10)),
-                                       none ? 0 : static_cast<int>(random.between(1, 10)));
+            const int textures = none ? 0 : static_cast<int>(random.between(1, 10));
+            const int drawables = none ? 0 : static_cast<int>(random.between(1, 10));
+            faults.set_clothing_limits(component, drawables, textures);
         }
     }
 }
@@ -129,8 +129,9 @@ void ChaosDriver::maybe_break_entities() {
     const Monitor& monitor = faults.monitor;
     if (random.chance(every_minutes(4.0))) {
         const int partner = monitor.made.partner_slots[random.below(6)];
-        faults.delete_or_kill(partner, random.chance(0.5),
-                              random.chance(0.5) ? Fault::partner_killed : Fault::partner_deleted);
+        const Fault counted = random.chance(0.5) ? Fault::partner_killed : Fault::partner_deleted;
+        const bool kill = random.chance(0.5);
+        faults.delete_or_kill(partner, kill, counted);
     }
     if (random.chance(every_minutes(monitor.state.sequence_running ? 0.2 : 8.0))) {
         const bool destroy = random.chance(0.5);
@@ -156,15 +157,16 @@ void ChaosDriver::maybe_break_game() {
     World& world = sim.world();
     if (random.chance(every_minutes(1.0))) {
         const auto& models = faults.checked_models;
+        const std::uint32_t ms = random.log_between(1000, 120000);
         faults.make_model_unavailable(
-            models[random.below(static_cast<std::uint32_t>(models.size()))],
-            random.log_between(1000, 120000));
+            models[random.below(static_cast<std::uint32_t>(models.size()))], ms);
     }
     if (random.chance(every_minutes(0.5))) {
         const auto& models = faults.streamed_models;
+        const std::uint32_t ms = random.log_between(1000, 300000);
+        const auto frames = static_cast<int>(random.log_between(2, 600));
         faults.make_model_slow(models[random.below(static_cast<std::uint32_t>(models.size()))],
-                               static_cast<int>(random.log_between(2, 600)),
-                               random.log_between(1000, 300000));
+                               frames, ms);
     }
     if (random.chance(every_minutes(4.0))) {
         faults.block_log(random.log_between(100, 60000));

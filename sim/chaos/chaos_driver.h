@@ -1,5 +1,7 @@
 // The chaos soak's random driver: per frame, decides from its seed which
-// faults to inject, aiming many at the plugin's long actions.
+// faults to inject, aiming many at the plugin's long actions. It draws one
+// number a statement, never two in one call's arguments: their order is the
+// compiler's choice, and a seed must name the same run whatever built it.
 #pragma once
 
 #include "chaos/chaos_random.h"
