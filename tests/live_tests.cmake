@@ -5,8 +5,8 @@ target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
 # Headless Chromium plays a little, records, saves; the saved file replays in
 # batch to the same log and trace. Every wait inside is bounded; so is the test.
 # Debian's own Python: python3-selenium is installed for it. Once, in the plain
-# build: under the sanitizers the session runs several times slower and the
-# test's real-time waits would make it flaky, for nothing the other tests miss.
+# build: it waits on real time, which the sanitizers' slowdown can push past its
+# bounds, and under them it would check nothing the other tests miss.
 if(NOT VARNEL_SANITIZE)
     find_program(VARNEL_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
     add_test(NAME live.browser
