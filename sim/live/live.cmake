@@ -17,6 +17,9 @@ add_library(varnel_live OBJECT
     ${PROJECT_SOURCE_DIR}/sim/live/server.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/recording.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/world_view.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/plugin_watch.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/live_input.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/live_publish.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/session.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/live_main.cpp
     ${CMAKE_BINARY_DIR}/live_page.cpp

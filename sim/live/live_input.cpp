@@ -1,0 +1,158 @@
+// The page's inputs: controls, keys and game events, each checked and, when
+// it plays, recorded as the scenario line that replays it.
+#include "live/live_run.h"
+
+#include "platform/stop_signals.h"
+#include "scenario/key_names.h"
+#include "scenario/parser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utc_stamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+} // namespace
+
+LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
+    recording = recording_from(options.first, options.first_text, SimOptions{}.frame_ms);
+    paused = options.start_paused;
+    Scenario one_frame;
+    std::vector<std::string> errors;
+    parse_scenario_text("wait " + std::to_string(recording.frame_ms) + "ms\n", "live", one_frame,
+                        errors);
+    frame_command = one_frame.commands.front();
+}
+
+// A scenario line as the runner will run it; the line is parsed like any
+// file's, after a first line that keeps `screen` from being a setting.
+bool LiveRun::command_of(const std::string& line, Command& command) {
+    Scenario parsed;
+    std::vector<std::string> errors;
+    if (!parse_scenario_text("wait 0ms\n" + line + "\n", "live", parsed, errors) ||
+        parsed.commands.size() != 2) {
+        notice = errors.empty() ? "not a scenario line: " + line : errors.front();
+        return false;
+    }
+    command = parsed.commands[1];
+    command.line = static_cast<int>(recording.header_lines() + recording.played.size() + 1 +
+                                    (recording.pending_frames > 0 ? 1 : 0));
+    return true;
+}
+
+// What an event points at must exist now, or the runner would stop the run.
+std::string LiveRun::event_refused(const LiveInput& input, World& world, const RunWatch& watch) {
+    const std::string& action = input.action;
+    if ((action == "kill-subject" || action == "delete-subject") && watch.subject == 0) {
+        return "there is no callout driver yet";
+    }
+    if (action == "delete-subject-vehicle" && watch.subject_vehicle == 0) {
+        return "there is no callout vehicle yet";
+    }
+    if ((action == "kill-partner" || action == "delete-partner") &&
+        input.number > static_cast<int>(watch.partners.size())) {
+        return "partner " + std::to_string(input.number) + " has not been created";
+    }
+    if ((action == "model-unavailable" || action == "model-available") &&
+        find_model(world, input.model) == nullptr) {
+        return "the game has no model " + input.model;
+    }
+    return {};
+}
+
+void LiveRun::note_speed() {
+    recording.add(paused       ? "# paused"
+                  : speed == 0 ? "# speed: as fast as possible"
+                               : "# speed x" + std::to_string(speed));
+}
+
+void LiveRun::save() {
+    const std::string text = recording.text(build);
+    if (!recording.has_commands()) {
+        shared.saved = "nothing played yet: no recording to save";
+        return;
+    }
+    if (options.out_dir.empty()) {
+        shared.saved = "no --out folder was given: use Download to keep the recording";
+        return;
+    }
+    const fs::path path = fs::path(options.out_dir) / ("live-" + utc_stamp() + ".scn");
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    file.close();
+    shared.saved = file.fail() ? "could not write " + path.string() : path.string();
+    std::printf("recording saved: %s\n", shared.saved.c_str());
+    std::fflush(stdout);
+}
+
+void LiveRun::take_input(const LiveInput& input, Sim& sim, RunWatch& watch) {
+    using Kind = LiveInput::Kind;
+    if (input.kind == Kind::control) {
+        const std::string& action = input.action;
+        if (action == "pause" || action == "resume") {
+            if (paused != (action == "pause")) {
+                paused = action == "pause";
+                next_due = LiveClock::now();
+                note_speed();
+            }
+        } else if (action == "step") {
+            steps = paused && steps < 60 ? steps + 1 : steps;
+        } else if (action == "speed") {
+            if (speed != input.number) {
+                speed = input.number;
+                next_due = LiveClock::now();
+                note_speed();
+            }
+        } else if (action == "save") {
+            std::lock_guard lock(shared.mutex);
+            save();
+        } else if (action == "clock-wrap") {
+            end = End::clock_wrap;
+        } else if (action == "restart") {
+            end = End::restart;
+        }
+        unpublished = true;
+        return;
+    }
+    if (input.kind == Kind::key) {
+        const int code = key_code_of(input.key);
+        if (keys_down[code] == input.down) {
+            return; // a repeat, or the release of a key pressed before a restart
+        }
+        keys_down[code] = input.down;
+    } else if (const std::string refused = event_refused(input, sim.world(), watch);
+               !refused.empty()) {
+        notice = input.action + ": " + refused;
+        unpublished = true;
+        return;
+    }
+    Command command;
+    const std::string line = scenario_line(input);
+    if (command_of(line, command)) {
+        recording.add(line);
+        pending.push_back(command);
+        // The frame that sees it runs now, not at the next tick: the game
+        // gets the same frames, the page its answer up to a frame sooner.
+        next_due = std::min(next_due, LiveClock::now());
+    }
+    unpublished = true;
+}
+
+int LiveRun::key_code_of(const std::string& name) {
+    const int code = key_code(name);
+    return code < 0 || code > 255 ? 0 : code;
+}

@@ -1,0 +1,96 @@
+// What the page shows: the frame, its overlays and the map, the timeline,
+// the log and the recording, published for the server's threads to read.
+#include "live/live_run.h"
+
+#include "live/world_view.h"
+#include "picture/frame_picture.h"
+#include "scenario/runner.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t natives_shown = 200;
+
+} // namespace
+
+void LiveRun::publish(Sim& sim, RunWatch& watch) {
+    World& world = sim.world();
+    const FrameDrawing& frame = world.screen.current;
+    std::string svg = frame_svg(frame, frame.width, frame.height);
+    // Without the XML declaration: the page puts it into its document.
+    svg.erase(0, svg.find("<svg"));
+    if (models.empty()) {
+        std::vector<std::string> names;
+        for (const auto& [hash, model] : world.models) {
+            names.push_back(model.name);
+        }
+        std::sort(names.begin(), names.end());
+        models = names;
+    }
+    const std::uint32_t elapsed = sim.now() - recording.start_tick;
+    nlohmann::json state = {
+        {"frame", sim.frame()},
+        {"tick", sim.now()},
+        {"game_time", format_game_time(elapsed)},
+        {"paused", paused},
+        {"speed", speed},
+        {"build", build},
+        {"plugin", options.plugin_path},
+        {"notice", notice},
+        {"failure", failure},
+        {"replay_on_reload", options.replay_on_reload},
+        {"can_save", !options.out_dir.empty()},
+        {"recorded_lines", recording.played.size() + (recording.pending_frames > 0 ? 1 : 0)},
+        {"partners", watch.partners.size()},
+        {"subject", watch.subject != 0},
+        {"subject_vehicle", watch.subject_vehicle != 0},
+        {"models", models},
+        {"overlay", overlay_json(world, fade_alpha(last_fade, fade_tick, sim.now()))},
+        {"map", map_json(world, watch)},
+    };
+    std::lock_guard lock(shared.mutex);
+    shared.state_json = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // The title holds the frame number: compare the drawing without it.
+    const auto drawing = [](const std::string& text) {
+        const std::size_t end = text.find("</title>");
+        return end == std::string::npos ? std::string_view(text)
+                                        : std::string_view(text).substr(end);
+    };
+    if (drawing(svg) != drawing(shared.svg)) {
+        ++shared.svg_id;
+    }
+    shared.svg = std::move(svg);
+    shared.timeline.append(timeline.text, timeline_published);
+    timeline_published = timeline.text.size();
+    shared.log.append(watch.log, log_published);
+    log_published = watch.log.size();
+    if (recording.played.size() != recording_published) {
+        shared.recording = recording.settled_text(build);
+        recording_published = recording.played.size();
+    }
+    shared.recording_wait_ms = recording.pending_frames * recording.frame_ms;
+    ++shared.version;
+    shared.wake.notify_all();
+    if (shared.natives_wanted) {
+        shared.natives_wanted = false;
+        shared.natives = natives_text(sim);
+        ++shared.natives_serial;
+        shared.wake.notify_all();
+    }
+    last_publish = LiveClock::now();
+    unpublished = false;
+}
+
+std::string LiveRun::natives_text(Sim& sim) {
+    const Trace& trace = sim.trace();
+    std::string text;
+    const std::size_t first =
+        trace.entries.size() > natives_shown ? trace.entries.size() - natives_shown : 0;
+    for (std::size_t i = first; i < trace.entries.size(); ++i) {
+        text += format_trace_entry(trace, trace.entries[i]) + "\n";
+    }
+    return text;
+}
