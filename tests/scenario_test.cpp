@@ -9,6 +9,16 @@
 
 namespace {
 
+// From the officer menu on: back out of the duty menus, taking what each
+// offers first, and wait until the shift has started.
+constexpr const char* on_duty_backing_out_of_the_menus =
+    "press BACK\n"
+    "wait-until menu \"Partners\" within 2s\n"
+    "press BACK\n"
+    "wait-until menu \"Select Vehicle\" within 2s\n"
+    "press BACK\n"
+    "wait 2.5s\n";
+
 struct SvgText {
     std::string text;
     float x = 0.0f;
@@ -207,20 +217,15 @@ TEST(ScenarioRun, TheTimelineTellsMenusOpenedMovedAndClosed) {
 TEST(ScenarioRun, OnDutyAnyWantedLevelIsGoneAFrameLater) {
     std::string timeline;
     const RunResult result = run_text("hold F8 200ms\n"
-                                      "wait-until menu \"Select Officer\" within 5s\n"
-                                      "press BACK\n"
-                                      "wait-until menu \"Partners\" within 2s\n"
-                                      "press BACK\n"
-                                      "wait-until menu \"Select Vehicle\" within 2s\n"
-                                      "press BACK\n"
-                                      "wait 2.5s\n"
-                                      "give-wanted 1\n"
-                                      "expect wanted 1\n"
-                                      "wait 16ms\n"
-                                      "expect wanted 0\n"
-                                      "give-wanted 5\n"
-                                      "wait 16ms\n"
-                                      "expect wanted 0\n",
+                                      "wait-until menu \"Select Officer\" within 5s\n" +
+                                          std::string(on_duty_backing_out_of_the_menus) +
+                                          "give-wanted 1\n"
+                                          "expect wanted 1\n"
+                                          "wait 16ms\n"
+                                          "expect wanted 0\n"
+                                          "give-wanted 5\n"
+                                          "wait 16ms\n"
+                                          "expect wanted 0\n",
                                       timeline);
     EXPECT_TRUE(result.passed) << timeline;
     EXPECT_EQ(result.expectations_held, 3);
@@ -278,13 +283,8 @@ TEST(ScenarioRun, APictureHoldsTheMenuTextsWhereTheLayoutPutsThem) {
     const RunResult result =
         run_scenario(parse_ok("hold F8 200ms\n"
                               "wait-until menu \"Select Officer\" within 5s\n"
-                              "picture officer\n"
-                              "press BACK\n"
-                              "wait-until menu \"Partners\" within 2s\n"
-                              "press BACK\n"
-                              "wait-until menu \"Select Vehicle\" within 2s\n"
-                              "press BACK\n"
-                              "wait 2.5s\n"
+                              "picture officer\n" +
+                              std::string(on_duty_backing_out_of_the_menus) +
                               "screen 1366 768\n"
                               "hold F8 200ms\n"
                               "wait-until menu \"Respond to Suspicous Persons\" within 65s\n"
