@@ -45,6 +45,7 @@ TEST(HostileFile, MessagesShowInputEscapedAndCutAndNameWhatIsAllowed) {
         {"wait \x1b[2J\x07", "got '\\x1B[2J\\x07'"},
         {std::string("hold F8\0 1s", 11), "got 'F8\\x00'"},
         {"jump\xff\xc2\x9b", "got 'jump\\xFF\\xC2\\x9B'"},
+        {"expect text \"a\\\x1b\"", "after a backslash in a text, got \\\\x1B"},
         {"jump \xc3\xa9", "got 'jump'"},
         {"wait " + huge, "got 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1048576 bytes)'"},
         {"wait 4294967s", "wait: 4294967s is longer than the longest duration, 35791m23.647s"},

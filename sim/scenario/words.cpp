@@ -107,7 +107,7 @@ std::vector<Token> split_line(const std::string& line, std::size_t& end) {
                         line_error(
                             std::string(
                                 "expected \\\" or \\\\ after a backslash in a text, got \\") +
-                            escaped);
+                            printable(std::string(1, escaped)));
                     }
                 }
                 token.text += line[i++];
