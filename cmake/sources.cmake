@@ -55,6 +55,7 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/output_names.cpp
     sim/scenario/parser.cpp
     sim/scenario/pictures.cpp
+    sim/scenario/run_folder.cpp
     sim/scenario/run_output.cpp
     sim/scenario/run_watch.cpp
     sim/scenario/runner.cpp
@@ -76,12 +77,14 @@ else()
 endif()
 set(VARNEL_PLATFORM_POSIX_SOURCES
     ${VARNEL_FIBER_SOURCE}
+    sim/platform/file_lock_posix.cpp
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
     sim/platform/svg_converter_posix.cpp
 )
 set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/fiber_win32.cpp
+    sim/platform/file_lock_win32.cpp
     sim/platform/plugin_loader_win32.cpp
     sim/platform/svg_converter_win32.cpp
 )

@@ -3,12 +3,15 @@
 // would be; and when it parses, it runs as varnel-sim runs it with --out, in
 // a fresh game with a short game-time cap. Any crash, sanitizer report or
 // hang is a finding, and so is a file written anywhere but the run's own
-// folder: the check aborts so libFuzzer keeps the input.
+// folder, or any file removed but those an earlier run wrote there: the
+// check aborts so libFuzzer keeps the input. Beside the runs lie files of
+// the user's own, and every few inputs one in the run's folder too.
 //
 // Seeds: the shipped scenarios (scenarios/, wincheck/scenarios/).
 #include "platform/files.h"
 #include "scenario/output_names.h"
 #include "scenario/parser.h"
+#include "scenario/run_folder.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,13 +64,55 @@ std::set<std::string> entries(const fs::path& dir) {
     std::abort();
 }
 
-// Everything in the sandbox lies in out/fuzz/ and is a file a run writes.
-void check_sandbox(const fs::path& run_dir) {
+// Every file under the sandbox.
+std::set<fs::path> files_in_sandbox() {
+    std::set<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(sandbox(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_directory()) {
+            files.insert(it->path());
+        }
+    }
+    return files;
+}
+
+// The files a run's marker names: the only ones a run may remove.
+std::set<fs::path> marked_files(const fs::path& run_dir) {
+    std::set<fs::path> files;
+    std::ifstream marker(run_dir / run_marker_name);
+    std::string name;
+    std::getline(marker, name); // what the file is
+    while (std::getline(marker, name)) {
+        files.insert(run_dir / name);
+    }
+    return files;
+}
+
+// Files of the user's own, beside the run folders: never removed.
+void plant_user_files() {
+    std::error_code ec;
+    fs::create_directories(sandbox() / "out", ec);
+    for (const char* name : {"out/photo.png", "out/notes.txt", "drawing.svg"}) {
+        std::ofstream(sandbox() / name) << "the user's";
+    }
+}
+
+// Nothing is gone but the files an earlier run wrote in the run's folder;
+// everything new in the sandbox lies in out/NAME/ and is a file a run writes.
+void check_sandbox(const fs::path& run_dir, const std::set<fs::path>& before,
+                   const std::set<fs::path>& removable) {
+    const std::set<fs::path> after = files_in_sandbox();
+    for (const fs::path& path : before) {
+        if (after.count(path) == 0 && removable.count(path) == 0) {
+            finding("removed a file no run wrote: " + path.string());
+        }
+    }
     std::error_code ec;
     for (fs::recursive_directory_iterator it(sandbox(), ec), end; !ec && it != end;
          it.increment(ec)) {
         const fs::path& path = it->path();
-        if (path == sandbox() / "out" || path == run_dir) {
+        if (path == sandbox() / "out" || path == run_dir || before.count(path) != 0) {
             continue;
         }
         if (path.parent_path() != run_dir || !it->is_regular_file()) {
@@ -89,6 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("PATH", "/nonexistent", 1);
     start_dir = fs::current_path();
     start_entries = entries(start_dir);
+    plant_user_files();
     return 0;
 }
 
@@ -117,9 +164,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const fs::path run_dir = sandbox() / "out" / scenario.name;
+    // Every third input finds a file of the user's in the run's folder: the
+    // run must be refused and the file kept.
+    const bool foreign = size % 3 == 0;
+    if (foreign) {
+        std::error_code ec;
+        fs::create_directories(run_dir, ec);
+        std::ofstream(run_dir / "holiday.png") << "the user's";
+    }
+    const std::set<fs::path> before = files_in_sandbox();
+    const std::set<fs::path> removable = marked_files(run_dir);
     std::string error;
-    if (!prepare_run_folder(run_dir, error)) {
-        finding("the run's folder cannot be prepared: " + error);
+    FileLock lock;
+    const bool prepared = prepare_run_folder(run_dir, run_file_names(scenario), lock, error);
+    if (prepared == foreign) {
+        finding(foreign ? "a folder holding a file of the user's was cleared"
+                        : "the run's folder cannot be prepared: " + error);
+    }
+    if (foreign) {
+        check_sandbox(run_dir, before, removable);
+        fs::remove(run_dir / "holiday.png");
+        return 0;
     }
     RunOptions options;
     options.out_dir = run_dir.string();
@@ -127,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.trace_limit_bytes = 1 << 20;
     std::ostringstream timeline;
     run_scenario(scenario, options, timeline);
-    check_sandbox(run_dir);
+    unlock_file(lock);
+    check_sandbox(run_dir, before, removable);
     return 0;
 }

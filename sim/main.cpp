@@ -4,6 +4,7 @@
 #include "scenario/key_names.h"
 #include "scenario/output_names.h"
 #include "scenario/parser.h"
+#include "scenario/run_folder.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
 #ifdef VARNEL_LIVE
@@ -57,8 +58,10 @@ void print_help() {
                 "                  name without .scn: letters, digits, -, _ and ., starting\n"
                 "                  with a letter or digit): KORVAN.log, trace.txt (every\n"
                 "                  native call, one line each), timeline.txt and the pictures.\n"
-                "                  DIR/NAME/ is cleared of an earlier run's files first; one\n"
-                "                  that holds any other file is refused.\n"
+                "                  A run clears only a folder a run made, and only of run\n"
+                "                  files: a run marks DIR/NAME/ with varnel-run.txt, which\n"
+                "                  names its files; a folder without one, or holding any\n"
+                "                  other file, is refused. One run at a time uses a folder.\n"
                 "  --max-game-time DURATION\n"
                 "                  stop a run that has taken this much game time (default\n"
                 "                  120m; at most %s)\n"
@@ -230,15 +233,30 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Why --out cannot hold folders, or empty: it is a folder, or can be made
+// one (the nearest thing above it that exists is a folder).
+std::string out_folder_problem(const std::string& out_dir) {
+    std::error_code ec;
+    fs::path above = fs::absolute(out_dir, ec);
+    while (!fs::exists(above, ec) && above.has_relative_path()) {
+        above = above.parent_path();
+    }
+    if (fs::is_directory(above, ec)) {
+        return {};
+    }
+    return "varnel-sim: --out " + printable(out_dir, std::string::npos) +
+           (above == fs::absolute(out_dir, ec)
+                ? ": there is a file of that name; --out needs a folder"
+                : ": cannot be made, " + printable(above.string(), std::string::npos) +
+                      " is a file");
+}
+
 // The output folder and every run's folder in it can be used: checked
-// before anything runs, like the files.
+// before anything runs, like the files, and with the run's own messages.
 void check_out_folders(const Settings& settings, const std::vector<Scenario>& scenarios,
                        std::vector<std::string>& errors) {
-    std::error_code ec;
-    const fs::path out(settings.out_dir);
-    if (fs::exists(out, ec) && !fs::is_directory(out, ec)) {
-        errors.push_back("varnel-sim: --out " + printable(settings.out_dir, 200) +
-                         ": there is a file of that name; --out needs a folder");
+    if (std::string problem = out_folder_problem(settings.out_dir); !problem.empty()) {
+        errors.push_back(problem);
         return;
     }
     // Folder names compare without case: on Windows, Demo and demo are one.
@@ -253,8 +271,10 @@ void check_out_folders(const Settings& settings, const std::vector<Scenario>& sc
         } else if (!names.insert(lower(scenario.name)).second) {
             errors.push_back(where + ": another scenario has the name " + scenario.name +
                              ", and both would write to the same output folder");
-        } else if (std::string folder = run_folder_problem(out / scenario.name); !folder.empty()) {
-            errors.push_back(where + ": " + folder);
+        } else if (std::string folder =
+                       run_folder_problem(fs::path(settings.out_dir) / scenario.name);
+                   !folder.empty()) {
+            errors.push_back("varnel-sim: " + folder);
         }
     }
 }
@@ -310,10 +330,11 @@ int main(int argc, char** argv) {
     int failed = 0;
     bool cap_reached = false;
     for (const Scenario& scenario : scenarios) {
+        FileLock lock;
         if (!settings.out_dir.empty()) {
             const fs::path folder = fs::path(settings.out_dir) / scenario.name;
             std::string error;
-            if (!prepare_run_folder(folder, error)) {
+            if (!prepare_run_folder(folder, run_file_names(scenario), lock, error)) {
                 std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
                 return exit_bad_input;
             }
@@ -321,6 +342,7 @@ int main(int argc, char** argv) {
         }
         const RunResult result =
             run_scenario(scenario, options, settings.quiet ? silent : std::cout);
+        unlock_file(lock);
         std::cout.flush();
         failed += result.passed ? 0 : 1;
         cap_reached = cap_reached || result.ended == RunEnd::cap_reached;

@@ -2,6 +2,7 @@
 // them: every one ends with a clear message and the documented exit status,
 // runs are bounded, and nothing is written outside the output folder.
 #include "scenario/output_names.h"
+#include "scenario/run_folder.h"
 #include "scenario_support.h"
 
 #include <csignal>
@@ -13,23 +14,6 @@ namespace {
 std::string error_of(const std::string& line) {
     const std::vector<std::string> errors = parse_errors("# header\n" + line + "\n");
     return errors.size() == 1 ? errors[0] : "(" + std::to_string(errors.size()) + " errors)";
-}
-
-bool has_raw_control(const std::string& text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A clean folder of this test's own.
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = write_file("x", "").parent_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 } // namespace
@@ -168,21 +152,27 @@ TEST(OutputNames, HostilePictureNamesAreRefusedAtTheirLine) {
 
 TEST(OutputNames, ARunFolderIsClearedOfAnEarlierRunsFilesAndOfNothingElse) {
     const fs::path dir = fresh_dir("reuse");
-    for (const char* file : {"KORVAN.log", "trace.txt", "timeline.txt", "old.svg", "old.png"}) {
+    const std::vector<std::string> files = {"KORVAN.log", "trace.txt", "timeline.txt", "old.svg",
+                                            "old.png"};
+    FileLock lock;
+    std::string error;
+    ASSERT_TRUE(prepare_run_folder(dir, files, lock, error)) << error;
+    for (const std::string& file : files) {
         std::ofstream(dir / file) << "earlier";
     }
-    std::string error;
-    ASSERT_TRUE(prepare_run_folder(dir, error)) << error;
-    EXPECT_TRUE(tree(dir).empty());
+    unlock_file(lock);
+    ASSERT_TRUE(prepare_run_folder(dir, {"KORVAN.log"}, lock, error)) << error;
+    EXPECT_EQ(tree(dir), std::vector<std::string>{run_marker_name});
+    unlock_file(lock);
 
     std::ofstream(dir / "notes.txt") << "mine";
-    EXPECT_FALSE(prepare_run_folder(dir, error));
-    EXPECT_NE(error.find("holds notes.txt, which no run writes"), std::string::npos) << error;
+    EXPECT_FALSE(prepare_run_folder(dir, files, lock, error));
+    EXPECT_NE(error.find("holds notes.txt, which no run wrote there"), std::string::npos) << error;
     EXPECT_TRUE(fs::exists(dir / "notes.txt"));
     fs::remove(dir / "notes.txt");
-    fs::create_directory(dir / "sub.png");
-    EXPECT_FALSE(prepare_run_folder(dir, error)) << "a folder is no picture";
-    EXPECT_TRUE(fs::exists(dir / "sub.png"));
+    fs::create_directory(dir / "KORVAN.log");
+    EXPECT_FALSE(prepare_run_folder(dir, files, lock, error)) << "a folder is no log";
+    EXPECT_TRUE(fs::exists(dir / "KORVAN.log"));
 }
 
 TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
@@ -276,7 +266,7 @@ TEST(VarnelSimHostile, ARunFolderHoldsOnlyThatRunsFiles) {
 
     std::ofstream(out / "again" / "mine.txt") << "a file of the user's";
     EXPECT_EQ(run_command("--out " + out.string() + " " + first.string(), output), 2);
-    EXPECT_NE(output.find("holds mine.txt, which no run writes"), std::string::npos) << output;
+    EXPECT_NE(output.find("holds mine.txt, which no run wrote there"), std::string::npos) << output;
     EXPECT_TRUE(fs::exists(out / "again" / "second.svg"));
 }
 

@@ -51,11 +51,16 @@ inline const fs::path& test_dir() {
     return dir;
 }
 
-// Runs the varnel-sim command; returns its exit status, output in output.
-inline int run_command(const std::string& arguments, std::string& output) {
+inline std::string shell_quoted(const std::string& text);
+
+// Runs the varnel-sim command (in the folder cwd, when given); returns its
+// exit status, output in output.
+inline int run_command(const std::string& arguments, std::string& output,
+                       const fs::path& cwd = {}) {
     // In this process's own folder: ctest runs these tests side by side.
     const fs::path capture = test_dir() / "varnel-sim-output.txt";
-    const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
+    const std::string command = (cwd.empty() ? "" : "cd " + shell_quoted(cwd.string()) + " && ") +
+                                std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
                                 " >" + capture.string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream file(capture);
@@ -96,4 +101,21 @@ inline std::vector<std::string> tree(const fs::path& dir) {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+inline bool has_raw_control(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A clean folder of this test's own.
+inline fs::path fresh_dir(const std::string& name) {
+    const fs::path dir = test_dir() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }

@@ -1,0 +1,217 @@
+#include "scenario/run_folder.h"
+
+#include "scenario/output_names.h"
+#include "scenario/words.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The marker's first line: the folder tells whoever finds it what it is.
+constexpr const char* marker_header =
+    "varnel-sim made this folder for a run. A run clears it of the files named below, and of "
+    "nothing else.";
+
+constexpr const char* rule = "a run clears only a folder a run made, and only of run files";
+
+// A picture's files: the SVG, the PNG, and the converter's scratch copy
+// (left behind only by a run cut short).
+constexpr const char* picture_suffixes[] = {".svg", ".png", ".png.svg.tmp"};
+
+std::string shown(const fs::path& path) { return printable(path.string(), std::string::npos); }
+
+// A name a marker may hold: one a run writes, so that even a marker written
+// by hand names nothing but a run's own kinds of files.
+bool run_file_name(const std::string& name) {
+    if (name == "KORVAN.log" || name == "trace.txt" || name == "timeline.txt") {
+        return true;
+    }
+    for (const std::string suffix : picture_suffixes) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            output_name_problem(name.substr(0, name.size() - suffix.size())).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What is in a folder, looked at without changing anything.
+struct Folder {
+    bool exists = false;
+    bool marked = false;
+    std::vector<std::string> listed;  // the names the marker gives
+    std::vector<std::string> entries; // everything else in it
+};
+
+// Reads the marker's names; false when it is not a run's marker. An empty
+// marker is one: a run stopped between making it and writing it.
+bool read_marker(const fs::path& path, std::vector<std::string>& names) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(file, line)) {
+        return file.eof() && !file.bad();
+    }
+    if (line != marker_header) {
+        return false;
+    }
+    while (std::getline(file, line)) {
+        if (!run_file_name(line)) {
+            return false;
+        }
+        names.push_back(line);
+    }
+    return !file.bad();
+}
+
+std::string look(const fs::path& dir, Folder& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(dir, ec);
+    if (status.type() == fs::file_type::not_found) {
+        return {};
+    }
+    if (ec) {
+        return "cannot read the folder " + shown(dir) + ": " + ec.message();
+    }
+    if (status.type() == fs::file_type::symlink) {
+        return shown(dir) + " is a symbolic link; a run writes only into a folder of its own";
+    }
+    if (status.type() != fs::file_type::directory) {
+        return shown(dir) + " is there and is not a folder";
+    }
+    folder.exists = true;
+    std::vector<fs::directory_entry> found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        found.push_back(*it);
+    }
+    if (ec) {
+        return "cannot read the folder " + shown(dir) + ": " + ec.message();
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::directory_entry& entry : found) {
+        const std::string name = entry.path().filename().string();
+        const bool plain = entry.symlink_status(ec).type() == fs::file_type::regular;
+        if (name == run_marker_name) {
+            folder.marked = plain && read_marker(entry.path(), folder.listed);
+            if (!folder.marked) {
+                return shown(dir) + " holds a " + run_marker_name + " that no run wrote; " + rule;
+            }
+        } else {
+            folder.entries.push_back(name);
+            if (!plain) {
+                return shown(dir) + " holds " + printable(name) +
+                       ", which is no plain file a run wrote; " + rule;
+            }
+        }
+    }
+    if (!folder.marked && !folder.entries.empty()) {
+        return shown(dir) + " holds " + printable(folder.entries.front()) + " and has no " +
+               run_marker_name + ", so no run made it; " + rule +
+               ". (Folders of runs from before runs marked them have none: remove such a " +
+               "folder yourself, or choose another --out.)";
+    }
+    for (const std::string& name : folder.entries) {
+        if (std::find(folder.listed.begin(), folder.listed.end(), name) == folder.listed.end()) {
+            return shown(dir) + " holds " + printable(name) + ", which no run wrote there; " + rule;
+        }
+    }
+    return {};
+}
+
+std::string in_use(const fs::path& dir) {
+    return shown(dir) + " is in use by another run; wait for it to end, or choose another --out";
+}
+
+} // namespace
+
+std::vector<std::string> run_file_names(const Scenario& scenario) {
+    std::vector<std::string> names = {"KORVAN.log", "trace.txt", "timeline.txt"};
+    for (const Command& command : scenario.commands) {
+        if (command.op == Command::Op::picture) {
+            for (const char* suffix : picture_suffixes) {
+                names.push_back(command.names.front() + suffix);
+            }
+        }
+    }
+    std::sort(names.begin() + 3, names.end());
+    names.erase(std::unique(names.begin() + 3, names.end()), names.end());
+    return names;
+}
+
+std::string run_folder_problem(const fs::path& dir) {
+    Folder folder;
+    if (std::string problem = look(dir, folder); !problem.empty() || !folder.marked) {
+        return problem;
+    }
+    FileLock probe;
+    std::string error;
+    switch (lock_file((dir / run_marker_name).string(), false, probe, error)) {
+    case LockResult::locked:
+        unlock_file(probe);
+        return {};
+    case LockResult::held_elsewhere:
+        return in_use(dir);
+    case LockResult::failed:
+        break;
+    }
+    return "cannot lock " + shown(dir / run_marker_name) + ": " + error;
+}
+
+bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& files, FileLock& lock,
+                        std::string& error) {
+    Folder folder;
+    if (error = look(dir, folder); !error.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        error = "cannot make the folder " + shown(dir) + ": " +
+                (ec ? ec.message() : std::string("something else is in its place"));
+        return false;
+    }
+    const fs::path marker = dir / run_marker_name;
+    switch (lock_file(marker.string(), true, lock, error)) {
+    case LockResult::locked:
+        break;
+    case LockResult::held_elsewhere:
+        error = in_use(dir);
+        return false;
+    case LockResult::failed:
+        error = "cannot lock " + shown(marker) + ": " + error;
+        return false;
+    }
+    // Looked at again under the lock: another run may have been at it.
+    folder = Folder{};
+    if (error = look(dir, folder); !error.empty()) {
+        unlock_file(lock);
+        return false;
+    }
+    for (const std::string& name : folder.entries) {
+        if (!fs::remove(dir / name, ec) || ec) {
+            error = "cannot remove " + shown(dir / name) + ": " + ec.message();
+            unlock_file(lock);
+            return false;
+        }
+    }
+    std::ostringstream text;
+    text << marker_header << '\n';
+    for (const std::string& name : files) {
+        text << name << '\n';
+    }
+    // Rewritten in place: the lock is on this very file.
+    std::ofstream out(marker, std::ios::binary | std::ios::trunc);
+    out << text.str();
+    out.close();
+    if (out.fail()) {
+        error = "cannot write " + shown(marker);
+        unlock_file(lock);
+        return false;
+    }
+    return true;
+}
