@@ -195,6 +195,11 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
         } else if (arg == "--max-game-time") {
             const char* text = value();
             std::uint32_t ms = 0;
+            bool too_long = false;
+            if (text != nullptr && !parse_duration(text, ms, &too_long) && too_long) {
+                return usage_error(arg + " " + printable(text) +
+                                   " is longer than the longest duration, " + max_duration_text);
+            }
             if (text == nullptr || !parse_duration(text, ms) || ms == 0) {
                 return usage_error(arg + " needs a duration of game time such as 120m or 90s " +
                                    "(more than 0, at most " + max_duration_text + ")" +

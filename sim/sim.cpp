@@ -31,14 +31,21 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host_(std::make_unique<Hos
         error = host_->failure;
         return;
     }
+    std::error_code ec;
     if (options.plugin_path.empty()) {
         options.plugin_path = default_plugin_path();
+    } else {
+        // A path given means what it meant where the command started, not in
+        // the work folder entered below; nor is a bare name looked up in the
+        // system's library folders.
+        options.plugin_path = fs::absolute(options.plugin_path, ec).string();
     }
     if (options.work_dir.empty()) {
         options.work_dir = make_temp_dir("varnel-run");
         made_work_dir_ = !options.work_dir.empty();
+    } else {
+        options.work_dir = fs::absolute(options.work_dir, ec).string();
     }
-    std::error_code ec;
     fs::create_directories(options.work_dir, ec);
     saved_cwd_ = fs::current_path(ec).string();
     fs::current_path(options.work_dir, ec);

@@ -33,6 +33,13 @@ TEST(HostileFile, MessagesShowInputEscapedAndCutAndNameWhatIsAllowed) {
         {"jump \xc3\xa9", "got 'jump'"},
         {"wait " + huge, "got 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1048576 bytes)'"},
         {"wait 4294967s", "wait: 4294967s is longer than the longest duration, 35791m23.647s"},
+        {"wait 307445734562m", "wait: 307445734562m is longer than the longest duration"},
+        {"hold F8 for 99999999999999999999999ms", "hold: 99999999999999999999999ms is longer"},
+        {"wait 35791m23.648s", "wait: 35791m23.648s is longer than the longest duration"},
+        {"wait-until menu within 35792m", "within: 35792m is longer than the longest duration"},
+        {"start-tick 0x10000000000000001", "start-tick: expected a tick (0 to 4294967295"},
+        {"screen 18446744073709551617 1", "a screen width in pixels (a whole number from 1 to"},
+        {"kill partner 18446744073709551616", "a partner number (a whole number from 1 to 9999)"},
         {"wait 2m2m", "at most 35791m23.647s), got '2m2m'"},
         {"hold F8 1s2s3s4s", "hold: expected a duration such as"},
         {"wait-until menu within", "wait-until ... within: expected a duration"},
@@ -49,6 +56,37 @@ TEST(HostileFile, MessagesShowInputEscapedAndCutAndNameWhatIsAllowed) {
     }
     // A time limit given in quotes is the menu's title, as written.
     EXPECT_EQ(parse_ok("wait-until menu \"within\"\n").commands[0].condition.text, "within");
+}
+
+TEST(HostileFile, NumbersPastTheirMaximumAreRefusedNeverWrapped) {
+    // Each of these once wrapped a 64-bit product around into a short time,
+    // or stood one past the longest duration.
+    for (const char* text : {"307445734562m", "18446744073709551616ms", "999999999999999999999s",
+                             "35791m23.648s", "35791.99m", "2147483.648s", "1m99999999999999s"}) {
+        std::uint32_t ms = 7;
+        bool too_long = false;
+        EXPECT_FALSE(parse_duration(text, ms, &too_long)) << text;
+        EXPECT_TRUE(too_long) << text;
+        EXPECT_EQ(ms, 7u) << text;
+    }
+    std::uint32_t ms = 0;
+    EXPECT_TRUE(parse_duration("35791m23.647s", ms));
+    EXPECT_EQ(ms, max_duration_ms);
+    struct Case {
+        const char* text;
+        std::uint64_t limit;
+        bool ok;
+    };
+    const Case numbers[] = {
+        {"18446744073709551615", UINT64_MAX, true}, {"18446744073709551616", UINT64_MAX, false},
+        {"0xFFFFFFFFFFFFFFFF", UINT64_MAX, true},   {"0x10000000000000000", UINT64_MAX, false},
+        {"4294967295", 0xFFFFFFFF, true},           {"4294967296", 0xFFFFFFFF, false},
+        {"99999999999999999999999", 9999, false},
+    };
+    for (const Case& c : numbers) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(parse_unsigned(c.text, c.limit, value), c.ok) << c.text;
+    }
 }
 
 TEST(HostileFile, AByteOrderMarkIsAcceptedAndLinesCountAsInTheFile) {
@@ -192,7 +230,7 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
         {comments.string(), comments.string() + ": the file holds no commands"},
         {(dir / "missing.scn").string(), "missing.scn: cannot read the file"},
         {large.string(), "large.scn: larger than 1 MiB, the most a scenario file may hold"},
-        {"/dev/zero", "/dev/zero: larger than 1 MiB"},
+        {"/dev/zero", "/dev/zero: a device, not a plain file"},
         {"", "no scenario file given"},
         {good.string() + " --out", "--out needs a folder: --out DIR"},
         {"--out '' " + good.string(), "--out needs a folder"},
@@ -204,6 +242,10 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
          "--max-game-time needs a duration of game time such as 120m or 90s (more than 0, at "
          "most 35791m23.647s), got '2m2m'"},
         {"--max-game-time 0s " + good.string(), "--max-game-time needs a duration"},
+        {"--max-game-time 307445734562m " + good.string(),
+         "--max-game-time 307445734562m is longer than the longest duration, 35791m23.647s"},
+        {"--trace-limit 18446744073709551617 " + good.string(),
+         "--trace-limit needs a whole number of MiB from 0 to 4096"},
         {"--trace-limit 5000 " + good.string(), "--trace-limit needs a whole number of MiB from 0"},
         {"--frobnicate " + good.string(), "unknown option '--frobnicate'"},
         {"\"$(printf '%s\\033[2J' --)\" " + good.string(), "unknown option '--\\x1B[2J'"},

@@ -60,8 +60,8 @@ inline int run_command(const std::string& arguments, std::string& output,
     // In this process's own folder: ctest runs these tests side by side.
     const fs::path capture = test_dir() / "varnel-sim-output.txt";
     const std::string command = (cwd.empty() ? "" : "cd " + shell_quoted(cwd.string()) + " && ") +
-                                std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
-                                " >" + capture.string() + " 2>&1";
+                                "timeout 60 " + std::string(VARNEL_SIM_PATH) + " --no-progress " +
+                                arguments + " >" + capture.string() + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream file(capture);
     std::ostringstream text;

@@ -2,6 +2,7 @@
 
 #include "game/model_names.h"
 #include "game/world.h"
+#include "platform/input_file.h"
 #include "scenario/key_names.h"
 #include "scenario/output_names.h"
 #include "scenario/words.h"
@@ -24,7 +25,7 @@ constexpr int max_partner_number = 9999;
 constexpr std::size_t max_pictures = 100;
 // Scenario files are written by hand (the demo's is 3 KB); anything larger
 // is not one, and would only cost memory.
-constexpr std::uintmax_t max_file_bytes = 1u << 20;
+constexpr std::size_t max_file_bytes = 1u << 20;
 // Messages of one file beyond this many are counted, not shown.
 constexpr std::size_t max_errors_shown = 20;
 
@@ -357,29 +358,26 @@ bool parse_scenario_file(const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
     scenario = Scenario{};
     const std::string where = printable(path, std::string::npos);
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) {
-        errors.push_back(where + ": a folder, not a scenario file");
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        errors.push_back(where + ": cannot read the file");
-        return false;
-    }
-    // Read with a bound, so a device or a pipe that never ends is refused too.
-    std::string text(max_file_bytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
-        errors.push_back(where + ": cannot read the file");
-        return false;
-    }
-    if (text.size() > max_file_bytes) {
+    // Read with a bound, and only a plain file: a pipe with no writer or a
+    // device that never ends is refused without waiting on it.
+    const InputFile file = read_input_file(path, max_file_bytes);
+    switch (file.result) {
+    case InputRead::read:
+        return parse_scenario_text(file.text, path, scenario, errors);
+    case InputRead::too_large:
         errors.push_back(where + ": larger than " + std::to_string(max_file_bytes >> 20) +
                          " MiB, the most a scenario file may hold");
-        return false;
+        break;
+    case InputRead::folder:
+        errors.push_back(where + ": a folder, not a scenario file");
+        break;
+    case InputRead::not_plain:
+        errors.push_back(where + ": " + file.kind + ", not a plain file; a scenario file is read " +
+                         "only from a plain file");
+        break;
+    case InputRead::failed:
+        errors.push_back(where + ": cannot read the file: " + file.reason);
+        break;
     }
-    return parse_scenario_text(text, path, scenario, errors);
+    return false;
 }

@@ -1,6 +1,7 @@
 #include "scenario/pictures.h"
 
 #include "picture/frame_picture.h"
+#include "scenario/words.h"
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ bool save_picture(const Screen& screen, const std::string& dir, const std::strin
     const std::filesystem::path base = std::filesystem::path(dir) / name;
     const std::string svg = base.string() + ".svg";
     if (!write_frame_svg(frame, frame.width, frame.height, svg)) {
-        error = "cannot write " + svg;
+        error = "cannot write " + printable(svg, std::string::npos);
         return false;
     }
     // A PNG only where a converter is installed, and up to an 8K screen: a

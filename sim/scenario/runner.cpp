@@ -6,6 +6,7 @@
 #include "scenario/pictures.h"
 #include "scenario/run_output.h"
 #include "scenario/run_watch.h"
+#include "scenario/words.h"
 #include "sim.h"
 
 #include <filesystem>
@@ -292,8 +293,9 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         work_dir = make_temp_dir("varnel-sim");
     }
     if (work_dir.empty() || !fs::is_directory(work_dir, ec)) {
-        result.failures.push_back(scenario.path + ": cannot make the folder " +
-                                  (keep_files ? out_dir.string() : "for the run"));
+        result.failures.push_back(
+            scenario.path + ": cannot make the folder " +
+            (keep_files ? printable(out_dir.string(), std::string::npos) : "for the run"));
         timeline << "  FAILED " << result.failures.back() << '\n';
         return result;
     }
@@ -314,7 +316,9 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         sim_options.keep_full_trace = false;
         Sim sim(sim_options);
         if (!sim.ok()) {
-            result.failures.push_back(scenario.path + ": the game did not start: " + sim.failure());
+            // The failure names the plugin's path, which is outside input.
+            result.failures.push_back(scenario.path + ": the game did not start: " +
+                                      printable(sim.failure(), std::string::npos));
             timeline << "  FAILED " << result.failures.back() << '\n';
         } else {
             sim.world().screen.keep_frames = 2;

@@ -16,8 +16,10 @@ std::string got(const Words& words) {
 }
 
 // The length of the UTF-8 sequence at text[i] that a terminal shows as
-// characters: 0 for a stray byte, an overlong or surrogate form, or a C1
-// control (U+0080 to U+009F, which some terminals obey).
+// characters: 0 for a stray byte, an overlong or surrogate form, a C1
+// control (U+0080 to U+009F, which some terminals obey), or a direction
+// override or isolate (U+202A to U+202E, U+2066 to U+2069), which would
+// make a name read otherwise than it is.
 std::size_t utf8_length(const std::string& text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
     const unsigned char lead = byte(0);
@@ -45,8 +47,9 @@ std::size_t utf8_length(const std::string& text, std::size_t i) {
         code = (code << 6) | (byte(k) & 0x3Fu);
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool bad =
-        overlong || code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF;
+    const bool direction = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    const bool bad = overlong || code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) ||
+                     code > 0x10FFFF || direction;
     return bad ? 0 : length;
 }
 
@@ -174,10 +177,11 @@ bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t&
         } else {
             return false;
         }
-        value = value * base + digit;
-        if (value > limit) {
+        // Checked before it is multiplied: past the limit is refused, never wrapped.
+        if (digit > limit || value > (limit - digit) / base) {
             return false;
         }
+        value = value * base + digit;
     }
     return true;
 }
@@ -200,8 +204,11 @@ bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long) 
         std::uint64_t fraction = 0;
         std::uint64_t scale = 1;
         std::size_t digits = 0;
-        for (; i < text.size() && is_digit(text[i]) && digits < 12; ++i, ++digits) {
-            whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        // Any number of digits; beyond the longest duration's, only counted.
+        for (; i < text.size() && is_digit(text[i]); ++i, ++digits) {
+            if (whole <= max_duration_ms) {
+                whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            }
         }
         if (i < text.size() && text[i] == '.') {
             ++i;
@@ -230,7 +237,13 @@ bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long) 
             return false;
         }
         smallest_unit = unit;
-        total += (whole * scale + fraction) * unit * 1000 / scale;
+        // Compared before it is multiplied, so a huge count of minutes can
+        // never wrap around into a short time.
+        if (whole > max_duration_ms / unit) {
+            over = true;
+        } else {
+            total += (whole * scale + fraction) * unit * 1000 / scale;
+        }
         // Kept going to tell a malformed tail from a long but well-formed time.
         if (total > std::uint64_t{max_duration_ms} * 1000) {
             over = true;
