@@ -82,6 +82,7 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
     sim/platform/svg_converter_posix.cpp
+    sim/platform/write_signals_posix.cpp
 )
 set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/fiber_win32.cpp
@@ -89,6 +90,7 @@ set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/input_file_win32.cpp
     sim/platform/plugin_loader_win32.cpp
     sim/platform/svg_converter_win32.cpp
+    sim/platform/write_signals_win32.cpp
 )
 
 foreach(list PLUGIN SIM SCENARIO PLATFORM PLATFORM_POSIX PLATFORM_WIN32)

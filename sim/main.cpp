@@ -1,8 +1,8 @@
 // varnel-sim: runs scenario files against the plugin in the simulated game
 // and prints what happened, frame by frame where it matters.
 #include "platform/stop_signals.h"
+#include "platform/write_signals.h"
 #include "scenario/key_names.h"
-#include "scenario/output_names.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
 #include "scenario/runner.h"
@@ -12,12 +12,13 @@
 #endif
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr int exit_passed = 0;
 constexpr int exit_failed = 1;
 constexpr int exit_bad_input = 2;
 constexpr int exit_cap_reached = 3;
+constexpr int exit_unwritten = 4;
 
 // The largest --trace-limit: a few runs of it still fit on any disk.
 constexpr unsigned max_trace_limit_mib = 4096;
@@ -46,10 +48,16 @@ void print_help() {
                 "Exit status:\n"
                 "  0    every expectation of every scenario held\n"
                 "  1    one did not, a wait-until ran out of time, or the game stopped\n"
-                "  2    bad options or input: a malformed, empty or unreadable scenario file, a\n"
-                "       name that cannot name an output folder, an --out that cannot be used,\n"
-                "       a --plugin that is not there\n"
+                "  2    bad options or input: a malformed, empty or unreadable scenario file\n"
+                "       (or one that is no plain file: a pipe, a device), a number past its\n"
+                "       maximum, a name that cannot name an output folder, an --out that cannot\n"
+                "       be used, a run folder no run made or another run is using, a --plugin\n"
+                "       that is not there\n"
                 "  3    a run reached its game-time cap (--max-game-time)\n"
+                "  4    a run's files could not be written in full (a full disk, a file-size\n"
+                "       limit), or printing failed; the message names the file. A reader that\n"
+                "       closes the output (| head) only stops the printing: the files are\n"
+                "       written in full all the same\n"
                 "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
                 "       so far are kept, and the line the run stopped in is told\n"
                 "\n"
@@ -231,57 +239,20 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
     return -1;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// A reader that closed standard output (EPIPE) only ends the printing: the
+// run's files are written in full all the same. Any other failure to print
+// is a failed write, and told.
+bool printing_failed() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return false;
     }
-    return text;
-}
-
-// Why --out cannot hold folders, or empty: it is a folder, or can be made
-// one (the nearest thing above it that exists is a folder).
-std::string out_folder_problem(const std::string& out_dir) {
-    std::error_code ec;
-    fs::path above = fs::absolute(out_dir, ec);
-    while (!fs::exists(above, ec) && above.has_relative_path()) {
-        above = above.parent_path();
+    const int error = errno;
+    if (error == EPIPE) {
+        return false;
     }
-    if (fs::is_directory(above, ec)) {
-        return {};
-    }
-    return "varnel-sim: --out " + printable(out_dir, std::string::npos) +
-           (above == fs::absolute(out_dir, ec)
-                ? ": there is a file of that name; --out needs a folder"
-                : ": cannot be made, " + printable(above.string(), std::string::npos) +
-                      " is a file");
-}
-
-// The output folder and every run's folder in it can be used: checked
-// before anything runs, like the files, and with the run's own messages.
-void check_out_folders(const Settings& settings, const std::vector<Scenario>& scenarios,
-                       std::vector<std::string>& errors) {
-    if (std::string problem = out_folder_problem(settings.out_dir); !problem.empty()) {
-        errors.push_back(problem);
-        return;
-    }
-    // Folder names compare without case: on Windows, Demo and demo are one.
-    std::set<std::string> names;
-    for (const Scenario& scenario : scenarios) {
-        const std::string& where = scenario.path;
-        const std::string problem = output_name_problem(scenario.name);
-        if (!problem.empty()) {
-            errors.push_back(where + ": the file's name, '" + printable(scenario.name) +
-                             "', names its output folder, and cannot: " + problem +
-                             "; rename the file");
-        } else if (!names.insert(lower(scenario.name)).second) {
-            errors.push_back(where + ": another scenario has the name " + scenario.name +
-                             ", and both would write to the same output folder");
-        } else if (std::string folder =
-                       run_folder_problem(fs::path(settings.out_dir) / scenario.name);
-                   !folder.empty()) {
-            errors.push_back("varnel-sim: " + folder);
-        }
-    }
+    std::fprintf(stderr, "varnel-sim: cannot write the standard output: %s\n",
+                 std::strerror(error != 0 ? error : EIO));
+    return true;
 }
 
 } // namespace
@@ -307,7 +278,7 @@ int main(int argc, char** argv) {
         parse_scenario_file(settings.files[i], scenarios[i], errors);
     }
     if (!settings.out_dir.empty() && errors.empty()) {
-        check_out_folders(settings, scenarios, errors);
+        check_out_folders(settings.out_dir, scenarios, errors);
     }
     std::error_code ec;
     const std::string& plugin = settings.options.plugin_path;
@@ -327,6 +298,7 @@ int main(int argc, char** argv) {
         return exit_passed;
     }
 
+    catch_write_signals();
     RunOptions& options = settings.options;
     options.progress = [&progress](const RunProgress& p) { progress.show(p); };
     options.stop_requested = stop_signal_name;
@@ -334,6 +306,7 @@ int main(int argc, char** argv) {
     std::ostream silent(nullptr);
     int failed = 0;
     bool cap_reached = false;
+    bool unwritten = false;
     for (const Scenario& scenario : scenarios) {
         FileLock lock;
         if (!settings.out_dir.empty()) {
@@ -349,6 +322,11 @@ int main(int argc, char** argv) {
             run_scenario(scenario, options, settings.quiet ? silent : std::cout);
         unlock_file(lock);
         std::cout.flush();
+        if (!result.unwritten.empty()) {
+            std::fprintf(stderr, "varnel-sim: cannot write %s; the run's files are not complete\n",
+                         result.unwritten.c_str());
+            unwritten = true;
+        }
         failed += result.passed ? 0 : 1;
         cap_reached = cap_reached || result.ended == RunEnd::cap_reached;
         if (settings.quiet) {
@@ -372,6 +350,9 @@ int main(int argc, char** argv) {
     if (scenarios.size() > 1) {
         std::printf("%zu scenarios: %zu passed, %d failed\n", scenarios.size(),
                     scenarios.size() - static_cast<std::size_t>(failed), failed);
+    }
+    if (printing_failed() || unwritten) {
+        return exit_unwritten;
     }
     if (cap_reached) {
         return exit_cap_reached;

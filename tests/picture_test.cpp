@@ -196,7 +196,8 @@ TEST(Picture, PngOfAMenuOverTheStatusLinesAndOfTheOffer) {
         const fs::path path = dir / picture.file;
         {
             auto sim = picture.run();
-            ASSERT_TRUE(write_frame_png(sim->world().screen.current, 1920, 1080, path.string()))
+            ASSERT_EQ(write_frame_png(sim->world().screen.current, 1920, 1080, path.string()),
+                      Conversion::done)
                 << path;
         }
         const std::string png = read_file(path);
@@ -221,7 +222,8 @@ TEST(Picture, PngOfAMenuOverTheStatusLinesAndOfTheOffer) {
 TEST(Picture, PngWithoutAConverterIsRefused) {
     auto sim = offer_on_screen();
     const fs::path path = fs::path(testing::TempDir()) / "varnel-no-converter.png";
-    EXPECT_FALSE(write_frame_png(sim->world().screen.current, 1920, 1080, path.string(),
-                                 "varnel-no-such-converter"));
+    EXPECT_EQ(write_frame_png(sim->world().screen.current, 1920, 1080, path.string(),
+                              "varnel-no-such-converter"),
+              Conversion::no_converter);
     EXPECT_FALSE(fs::exists(path.string() + ".svg.tmp"));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/screen.h"
+#include "platform/svg_converter.h"
 
 #include <string>
 
@@ -16,6 +17,6 @@ bool write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
                      const std::string& path);
 
 // The same picture as a PNG, converted by the given SVG converter (librsvg's
-// command-line tool by default). False when the converter can't be run or fails.
-bool write_frame_png(const FrameDrawing& frame, int screen_w, int screen_h, const std::string& path,
-                     const char* converter = "rsvg-convert");
+// command-line tool by default). Short of done, no PNG is left at path.
+Conversion write_frame_png(const FrameDrawing& frame, int screen_w, int screen_h,
+                           const std::string& path, const char* converter = "rsvg-convert");

@@ -45,3 +45,9 @@ FileStatus file_status(const std::string& path) {
     }
     return result;
 }
+
+bool disk_full(const std::string& path) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(path, ec);
+    return !ec && space.available == 0;
+}

@@ -20,3 +20,7 @@ struct FileStatus {
 };
 
 FileStatus file_status(const std::string& path);
+
+// Whether the disk holding path has no room left for this user: files
+// written there by someone who does not check (the plugin's log) may be cut.
+bool disk_full(const std::string& path);

@@ -3,8 +3,14 @@
 
 #include <string>
 
+enum class Conversion {
+    done,         // the converter ran and exited with status 0
+    no_converter, // none could be started: not installed
+    failed,       // it ran and failed: the PNG may be missing or cut short
+};
+
 // Runs converter (a program found on the search path, such as librsvg's
 // rsvg-convert) as `converter --format=png --output=<png_path> <svg_path>`
-// and waits for it. True when it ran and exited with status 0.
-bool convert_svg_to_png(const char* converter, const std::string& svg_path,
-                        const std::string& png_path);
+// and waits for it.
+Conversion convert_svg_to_png(const char* converter, const std::string& svg_path,
+                              const std::string& png_path);

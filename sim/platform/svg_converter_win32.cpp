@@ -8,12 +8,15 @@ namespace {
 std::string quoted(const std::string& argument) { return "\"" + argument + "\""; }
 } // namespace
 
-bool convert_svg_to_png(const char* converter, const std::string& svg_path,
-                        const std::string& png_path) {
+Conversion convert_svg_to_png(const char* converter, const std::string& svg_path,
+                              const std::string& png_path) {
     const std::string output = quoted("--output=" + png_path);
     const std::string input = quoted(svg_path);
     const std::intptr_t status =
         _spawnlp(_P_WAIT, converter, converter, "--format=png", output.c_str(), input.c_str(),
                  static_cast<const char*>(nullptr));
-    return status == 0;
+    if (status == -1) {
+        return Conversion::no_converter;
+    }
+    return status == 0 ? Conversion::done : Conversion::failed;
 }

@@ -3,6 +3,8 @@
 #include "picture/frame_picture.h"
 #include "scenario/words.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -17,15 +19,20 @@ bool save_picture(const Screen& screen, const std::string& dir, const std::strin
     const FrameDrawing& frame = screen.current;
     const std::filesystem::path base = std::filesystem::path(dir) / name;
     const std::string svg = base.string() + ".svg";
+    errno = 0;
     if (!write_frame_svg(frame, frame.width, frame.height, svg)) {
-        error = "cannot write " + printable(svg, std::string::npos);
+        error = printable(svg, std::string::npos) + ": " + std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
     // A PNG only where a converter is installed, and up to an 8K screen: a
     // larger one takes the converter the better part of a minute per picture.
-    // The SVG stands alone otherwise.
-    if (static_cast<long long>(frame.width) * frame.height <= max_png_pixels) {
-        write_frame_png(frame, frame.width, frame.height, base.string() + ".png");
+    // The SVG stands alone otherwise; but a converter that ran and failed (a
+    // full disk, a size limit) left a picture unwritten.
+    const std::string png = base.string() + ".png";
+    if (static_cast<long long>(frame.width) * frame.height <= max_png_pixels &&
+        write_frame_png(frame, frame.width, frame.height, png) == Conversion::failed) {
+        error = printable(png, std::string::npos) + ": the converter failed";
+        return false;
     }
     return true;
 }

@@ -4,7 +4,9 @@
 #include "scenario/words.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -127,6 +129,31 @@ std::string in_use(const fs::path& dir) {
     return shown(dir) + " is in use by another run; wait for it to end, or choose another --out";
 }
 
+std::string lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Why --out cannot hold folders, or empty: it is a folder, or can be made
+// one (the nearest thing above it that exists is a folder).
+std::string out_folder_problem(const std::string& out_dir) {
+    std::error_code ec;
+    fs::path above = fs::absolute(out_dir, ec);
+    while (!fs::exists(above, ec) && above.has_relative_path()) {
+        above = above.parent_path();
+    }
+    if (fs::is_directory(above, ec)) {
+        return {};
+    }
+    return "varnel-sim: --out " + printable(out_dir, std::string::npos) +
+           (above == fs::absolute(out_dir, ec)
+                ? ": there is a file of that name; --out needs a folder"
+                : ": cannot be made, " + printable(above.string(), std::string::npos) +
+                      " is a file");
+}
+
 } // namespace
 
 std::vector<std::string> run_file_names(const Scenario& scenario) {
@@ -214,4 +241,29 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
         return false;
     }
     return true;
+}
+
+void check_out_folders(const std::string& out_dir, const std::vector<Scenario>& scenarios,
+                       std::vector<std::string>& errors) {
+    if (std::string problem = out_folder_problem(out_dir); !problem.empty()) {
+        errors.push_back(problem);
+        return;
+    }
+    // Folder names compare without case: on Windows, Demo and demo are one.
+    std::set<std::string> names;
+    for (const Scenario& scenario : scenarios) {
+        const std::string& where = scenario.path;
+        const std::string problem = output_name_problem(scenario.name);
+        if (!problem.empty()) {
+            errors.push_back(where + ": the file's name, '" + printable(scenario.name) +
+                             "', names its output folder, and cannot: " + problem +
+                             "; rename the file");
+        } else if (!names.insert(lower(scenario.name)).second) {
+            errors.push_back(where + ": another scenario has the name " + scenario.name +
+                             ", and both would write to the same output folder");
+        } else if (std::string folder = run_folder_problem(fs::path(out_dir) / scenario.name);
+                   !folder.empty()) {
+            errors.push_back("varnel-sim: " + folder);
+        }
+    }
 }

@@ -28,3 +28,8 @@ std::string run_folder_problem(const std::filesystem::path& dir);
 // it cannot; then nothing was removed.
 bool prepare_run_folder(const std::filesystem::path& dir, const std::vector<std::string>& files,
                         FileLock& lock, std::string& error);
+
+// Checks --out and every scenario's folder in it before anything runs, with
+// the messages the run would give; one line in errors per problem.
+void check_out_folders(const std::string& out_dir, const std::vector<Scenario>& scenarios,
+                       std::vector<std::string>& errors);

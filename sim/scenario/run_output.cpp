@@ -1,35 +1,48 @@
 #include "scenario/run_output.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The error of a failed write, as the system left it; EIO when it left none.
+int failed_write_error() { return errno != 0 ? errno : EIO; }
+
+} // namespace
 
 int TeeBuffer::overflow(int c) {
     if (c == traits_type::eof()) {
         return traits_type::not_eof(c);
     }
-    const auto ch = traits_type::to_char_type(c);
-    for (std::streambuf* out : {first_, second_}) {
-        if (out != nullptr) {
-            out->sputc(ch);
-        }
-    }
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
     return c;
 }
 
 std::streamsize TeeBuffer::xsputn(const char* text, std::streamsize count) {
-    for (std::streambuf* out : {first_, second_}) {
-        if (out != nullptr) {
-            out->sputn(text, count);
+    if (shown_ != nullptr && shown_->sputn(text, count) != count) {
+        shown_ = nullptr;
+    }
+    if (file_ != nullptr && file_error_ == 0) {
+        errno = 0;
+        if (file_->sputn(text, count) != count) {
+            file_error_ = failed_write_error();
         }
     }
     return count;
 }
 
 int TeeBuffer::sync() {
-    for (std::streambuf* out : {first_, second_}) {
-        if (out != nullptr) {
-            out->pubsync();
+    if (shown_ != nullptr && shown_->pubsync() != 0) {
+        shown_ = nullptr;
+    }
+    if (file_ != nullptr && file_error_ == 0) {
+        errno = 0;
+        if (file_->pubsync() != 0) {
+            file_error_ = failed_write_error();
         }
     }
     return 0;
@@ -38,23 +51,44 @@ int TeeBuffer::sync() {
 void TraceFile::open(const fs::path& path, std::uint64_t limit_bytes) {
     limit = limit_bytes;
     if (limit > 0) {
+        errno = 0;
         file.open(path, std::ios::binary);
+        if (!file) {
+            error = failed_write_error();
+        }
     }
 }
 
 void TraceFile::write(const std::string& line) {
-    if (!file.is_open() || cut) {
+    if (!file.is_open() || cut || error != 0) {
         return;
     }
+    errno = 0;
     if (written + line.size() + 1 > limit) {
         file << "... trace cut here: it reached its limit of " << (limit >> 20)
              << " MiB (--trace-limit)\n";
         cut = true;
-        return;
+    } else {
+        file << line << '\n';
+        written += line.size() + 1;
     }
-    file << line << '\n';
-    written += line.size() + 1;
+    if (!file) {
+        error = failed_write_error();
+    }
 }
+
+bool TraceFile::close() {
+    if (file.is_open()) {
+        errno = 0;
+        file.close();
+        if (file.fail() && error == 0) {
+            error = failed_write_error();
+        }
+    }
+    return error == 0;
+}
+
+std::string write_error_text(int error) { return std::strerror(error); }
 
 std::string format_duration(std::uint32_t ms) {
     std::string text;

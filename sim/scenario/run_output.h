@@ -10,10 +10,15 @@
 #include <string>
 
 // Writes everything to two streams, either of which may be absent: the
-// caller's timeline and timeline.txt.
+// caller's timeline and timeline.txt. The caller's is dropped at its first
+// failed write (a reader that closed the pipe wants no more); a failed write
+// to the file is kept, to be told.
 class TeeBuffer : public std::streambuf {
   public:
-    TeeBuffer(std::streambuf* first, std::streambuf* second) : first_(first), second_(second) {}
+    TeeBuffer(std::streambuf* shown, std::streambuf* file) : shown_(shown), file_(file) {}
+    // The system's error number of the first failed write to the file; 0
+    // while every one went through.
+    int file_error() const { return file_error_; }
 
   protected:
     int overflow(int c) override;
@@ -21,21 +26,30 @@ class TeeBuffer : public std::streambuf {
     int sync() override;
 
   private:
-    std::streambuf* first_;
-    std::streambuf* second_;
+    std::streambuf* shown_;
+    std::streambuf* file_;
+    int file_error_ = 0;
 };
 
 // trace.txt: one line per native call until the limit is reached, then one
-// closing line that says so. A long run cannot fill the disk with it.
+// closing line that says so. A long run cannot fill the disk with it. Every
+// write is checked: error holds the system's error number of the first that
+// failed.
 struct TraceFile {
     std::ofstream file;
     std::uint64_t limit = 0;
     std::uint64_t written = 0;
     bool cut = false;
+    int error = 0;
 
     void open(const std::filesystem::path& path, std::uint64_t limit_bytes);
     void write(const std::string& line);
+    // Flushes and closes the file; false when any of it could not be written.
+    bool close();
 };
+
+// The system's words for a failed write's error number.
+std::string write_error_text(int error);
 
 // "30s", "1.5s", "250ms", "2m", "1m30s": as a scenario file writes it.
 std::string format_duration(std::uint32_t ms);

@@ -1,6 +1,7 @@
 #include "scenario/runner.h"
 
 #include "platform/files.h"
+#include "platform/write_signals.h"
 #include "scenario/conditions.h"
 #include "scenario/key_names.h"
 #include "scenario/pictures.h"
@@ -9,6 +10,7 @@
 #include "scenario/words.h"
 #include "sim.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -153,7 +155,8 @@ struct Run {
         }
         std::string error;
         if (!save_picture(sim.world().screen, out_dir.string(), name, error)) {
-            throw Stop{"picture " + name + ": " + error};
+            result.unwritten = error;
+            throw Stop{"picture " + name + ": cannot write " + error};
         }
         say("picture " + name);
     }
@@ -264,11 +267,33 @@ struct Run {
     }
 };
 
+std::string shown(const fs::path& path) { return printable(path.string(), std::string::npos); }
+
+// The first of the run's files that could not be written in full, and why;
+// empty when none. The plugin's log is written by the plugin, which checks
+// nothing (as in the game): a size limit reached or a full disk tells it.
+std::string unwritten_file(const fs::path& out_dir, TraceFile& trace_file, const TeeBuffer& tee) {
+    if (!trace_file.close()) {
+        return shown(out_dir / "trace.txt") + ": " + write_error_text(trace_file.error);
+    }
+    if (tee.file_error() != 0) {
+        return shown(out_dir / "timeline.txt") + ": " + write_error_text(tee.file_error());
+    }
+    if (file_size_limit_reached()) {
+        return shown(out_dir / "KORVAN.log") + ": " + write_error_text(EFBIG);
+    }
+    if (disk_full(out_dir.string())) {
+        return shown(out_dir / "KORVAN.log") + ": " + write_error_text(ENOSPC);
+    }
+    return {};
+}
+
 } // namespace
 
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                        std::ostream& caller_timeline) {
     RunResult result;
+    file_size_limit_reached(); // a note from before this run is no part of it
     std::ofstream timeline_file;
     if (!options.out_dir.empty()) {
         std::error_code ec;
@@ -344,6 +369,14 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         timeline << "  trace.txt was cut at its limit of " << (options.trace_limit_bytes >> 20)
                  << " MiB\n";
     }
+    if (keep_files && result.unwritten.empty()) {
+        result.unwritten = unwritten_file(out_dir, trace_file, tee);
+    }
+    if (!result.unwritten.empty()) {
+        result.failures.push_back(scenario.path + ": the run's files are not complete: " +
+                                  "cannot write " + result.unwritten);
+        timeline << "  FAILED " << result.failures.back() << '\n';
+    }
 
     result.passed = result.failures.empty();
     timeline << "== " << scenario.path << ": " << (result.passed ? "passed" : "FAILED") << ", "
@@ -351,6 +384,14 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
              << " failed, " << format_game_time(result.game_ms) << " of game time in "
              << result.frames << " frames\n";
     timeline.flush();
+    if (timeline_file.is_open()) {
+        errno = 0;
+        timeline_file.close();
+        if (timeline_file.fail() && result.unwritten.empty()) {
+            result.unwritten =
+                shown(out_dir / "timeline.txt") + ": " + write_error_text(errno != 0 ? errno : EIO);
+        }
+    }
     if (!keep_files) {
         remove_dir_tree(work_dir.string());
     }

@@ -63,6 +63,9 @@ struct RunResult {
     std::uint32_t game_ms = 0;
     RunEnd ended = RunEnd::completed;
     std::string stopped_at; // "FILE:LINE" of the command the run stopped in
+    // A file of the run's that could not be written in full, and why
+    // ("out/demo/trace.txt: No space left on device"); empty when all were.
+    std::string unwritten;
 };
 
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& timeline);
