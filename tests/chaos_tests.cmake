@@ -12,3 +12,8 @@ add_dependencies(chaos_test chaos_rogue_plugin)
 add_test(NAME chaos_seed_across_processes
          COMMAND ${CMAKE_COMMAND} -DCHAOS=$<TARGET_FILE:varnel-chaos> -DSEED=7 -DHOURS=0.03
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/chaos_seed_check.cmake)
+
+# varnel-chaos's options and signals, through the command itself.
+varnel_sim_test(chaos_options_test chaos_options_test.cpp)
+target_compile_definitions(chaos_options_test PRIVATE VARNEL_CHAOS_PATH="$<TARGET_FILE:varnel-chaos>")
+add_dependencies(chaos_options_test varnel-chaos)

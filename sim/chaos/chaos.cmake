@@ -12,6 +12,7 @@ add_library(varnel_chaos OBJECT
     ${PROJECT_SOURCE_DIR}/sim/chaos/chaos_driver.cpp
     ${PROJECT_SOURCE_DIR}/sim/chaos/session.cpp
     ${PROJECT_SOURCE_DIR}/sim/chaos/report.cpp
+    ${PROJECT_SOURCE_DIR}/sim/chaos/options.cpp
 )
 target_link_libraries(varnel_chaos PUBLIC varnel_sim)
 

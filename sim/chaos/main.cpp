@@ -1,61 +1,50 @@
 // varnel-chaos: seeded chaos sessions of the plugin in the simulated game,
 // with every invariant checked per frame. Exits 1 on any violation.
+#include "chaos/options.h"
 #include "chaos/report.h"
 #include "chaos/session.h"
+#include "platform/stop_signals.h"
+#include "platform/write_signals.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
-
-void print_usage() {
-    std::puts("usage: varnel-chaos [--seed N] [--sessions N] [--hours H] [--no-probe] [--quiet]\n"
-              "Runs N sessions (seeds N, N+1, ...) of H simulated hours each (default: seed 1,\n"
-              "1 session, 1 hour), injecting faults and checking the plugin every frame.");
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    std::uint64_t seed = 1;
-    int sessions = 1;
-    double hours = 1.0;
-    bool probe = true;
-    bool quiet = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--seed" && i + 1 < argc) {
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        } else if (option == "--sessions" && i + 1 < argc) {
-            sessions = std::atoi(argv[++i]);
-        } else if (option == "--hours" && i + 1 < argc) {
-            hours = std::atof(argv[++i]);
-        } else if (option == "--no-probe") {
-            probe = false;
-        } else if (option == "--quiet") {
-            quiet = true;
-        } else {
-            print_usage();
-            return option == "--help" ? 0 : 2;
+    ChaosSettings settings;
+    std::string message;
+    if (const int status = read_chaos_options(argc, argv, settings, message); status >= 0) {
+        if (!message.empty()) {
+            std::fprintf(stderr, "varnel-chaos: %s\n", message.c_str());
         }
+        return status;
     }
+    // A signal ends the session at its next frame, so its folder is removed
+    // and what ran so far is told.
+    catch_stop_signals();
+    catch_write_signals();
     std::vector<SessionReport> reports;
     bool clean = true;
-    for (int s = 0; s < sessions; ++s) {
+    for (std::uint64_t s = 0; s < settings.sessions && stop_signal_name() == nullptr; ++s) {
         SessionOptions options;
-        options.seed = seed + static_cast<std::uint64_t>(s);
-        options.hours = hours;
-        options.end_probe = probe;
+        options.seed = settings.seed + s;
+        options.hours = settings.hours;
+        options.end_probe = settings.probe;
+        options.stop_requested = [] { return stop_signal_name() != nullptr; };
         reports.push_back(run_chaos_session(options));
         print_session_line(stdout, reports.back());
         std::fflush(stdout);
-        clean = clean && reports.back().violation_count == 0 && reports.back().probe_passed;
+        clean = clean && reports.back().violation_count == 0 &&
+                (reports.back().probe_passed || reports.back().interrupted);
     }
-    if (!quiet || !clean) {
+    if (!settings.quiet || !clean || stop_signal_name() != nullptr) {
         print_summary(stdout, reports);
+    }
+    if (const char* signal = stop_signal_name()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "varnel-chaos: stopped by %s after %zu session%s\n", signal,
+                     reports.size(), reports.size() == 1 ? "" : "s");
+        return stop_signal_exit_status();
     }
     return clean ? 0 : 1;
 }

@@ -11,7 +11,10 @@ void print_session_line(std::FILE* out, const SessionReport& r) {
                  " callouts, %" PRIu64 " death resets, %" PRIu64
                  " violations, probe %s, digest %016" PRIx64 ", %.1f s\n",
                  r.seed, r.hours, r.start_tick, r.frames, r.native_calls, r.shifts, r.offers,
-                 r.callouts, r.death_resets, r.violation_count, r.probe_passed ? "ok" : "FAILED",
+                 r.callouts, r.death_resets, r.violation_count,
+                 r.interrupted    ? "not run (stopped)"
+                 : r.probe_passed ? "ok"
+                                  : "FAILED",
                  r.digest, r.wall_seconds);
 }
 

@@ -228,6 +228,10 @@ SessionReport run_chaos_session(const SessionOptions& options) {
             const auto total_ms = static_cast<std::uint64_t>(options.hours * 3600000.0);
             std::uint64_t elapsed_ms = 0;
             while (elapsed_ms < total_ms) {
+                if (options.stop_requested && options.stop_requested()) {
+                    report.interrupted = true;
+                    break;
+                }
                 driver.before_frame();
                 const std::uint32_t before = sim.now();
                 if (!run.frame()) {
@@ -236,7 +240,8 @@ SessionReport run_chaos_session(const SessionOptions& options) {
                 elapsed_ms += static_cast<std::uint32_t>(sim.now() - before);
             }
             report.hours = static_cast<double>(elapsed_ms) / 3600000.0;
-            report.probe_passed = sim.ok() && (!options.end_probe || drain_and_probe(run));
+            report.probe_passed =
+                sim.ok() && !report.interrupted && (!options.end_probe || drain_and_probe(run));
             report.frames = run.frames;
         }
         monitor.finish();

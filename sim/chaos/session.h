@@ -7,6 +7,7 @@
 #include "chaos/monitor.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct SessionOptions {
     double hours = 1.0;
     bool end_probe = true;
     std::string plugin_path; // empty: the one this build made
+    // Asked before every frame of play: true ends the session there, without
+    // its probe. May be empty.
+    std::function<bool()> stop_requested;
 };
 
 struct SessionReport {
@@ -38,6 +42,7 @@ struct SessionReport {
     std::uint64_t most_calls_between_waits = 0;
     std::uint64_t digest = 0;
     bool probe_passed = false;
+    bool interrupted = false; // stop_requested ended it early
 };
 
 SessionReport run_chaos_session(const SessionOptions& options);
