@@ -271,11 +271,14 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    // Every file is read and checked before the first one runs.
+    // Every file is read and checked before the first one runs; each one's
+    // commands are read again when it runs, so memory holds one file's
+    // commands at a time however many files are given.
     std::vector<Scenario> scenarios(settings.files.size());
     std::vector<std::string> errors;
     for (std::size_t i = 0; i < settings.files.size(); ++i) {
         parse_scenario_file(settings.files[i], scenarios[i], errors);
+        std::vector<Command>().swap(scenarios[i].commands); // its storage too
     }
     if (!settings.out_dir.empty() && errors.empty()) {
         check_out_folders(settings.out_dir, scenarios, errors);
@@ -307,7 +310,15 @@ int main(int argc, char** argv) {
     int failed = 0;
     bool cap_reached = false;
     bool unwritten = false;
-    for (const Scenario& scenario : scenarios) {
+    for (const std::string& file : settings.files) {
+        Scenario scenario;
+        // The file changed since it was checked: told as any malformed file.
+        if (!parse_scenario_file(file, scenario, errors)) {
+            for (const std::string& error : errors) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+            }
+            return exit_bad_input;
+        }
         FileLock lock;
         if (!settings.out_dir.empty()) {
             const fs::path folder = fs::path(settings.out_dir) / scenario.name;
