@@ -61,6 +61,13 @@ void print_help() {
                 "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
                 "       so far are kept, and the line the run stopped in is told\n"
                 "\n"
+                "Limits (past its maximum, a value is refused with exit status 2):\n"
+                "  a scenario file: a plain file (no pipe, device or socket) of at most 1 MiB\n"
+                "  durations: at most %s; --trace-limit: 0 to %u\n"
+                "  start-tick: 0 to 4294967295; screen: 1 to 16384; partner: 1 to 9999;\n"
+                "  names: at most 64 characters; pictures: at most 100 a scenario\n"
+                "Run folders: a run clears only a folder a run made, and only of run files.\n"
+                "\n"
                 "Options:\n"
                 "  --out DIR       keep the run's files in DIR/NAME/ (NAME: the scenario file's\n"
                 "                  name without .scn: letters, digits, -, _ and ., starting\n"
@@ -132,7 +139,8 @@ void print_help() {
                 "Keys: %s.\n"
                 "\n"
                 "docs/scenarios.md describes the format with examples.\n",
-                max_duration_text, static_cast<unsigned>(default_trace_limit_bytes >> 20),
+                max_duration_text, max_trace_limit_mib, max_duration_text,
+                static_cast<unsigned>(default_trace_limit_bytes >> 20),
                 max_trace_limit_mib, max_duration_text, key_name_list());
 }
 
