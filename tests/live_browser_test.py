@@ -33,8 +33,8 @@ def fail(message):
     sys.exit(1)
 
 
-def start_session(sim, out_dir):
-    process = subprocess.Popen([sim, "--live", "--port", "0", "--out", out_dir],
+def start_session(sim, out_dir, *extra):
+    process = subprocess.Popen([sim, "--live", "--port", "0", "--out", out_dir, *extra],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     deadline = time.monotonic() + 20
     seen = ""
@@ -57,6 +57,7 @@ def browser(profile):
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--user-data-dir=" + profile, "--window-size=1600,1250"):
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
     driver.set_page_load_timeout(20)
     driver.set_script_timeout(10)

@@ -1,6 +1,7 @@
 // The live page's server, request by request: which hosts and origins it
 // answers, what it serves, which inputs it takes and how they become scenario
 // lines, which tab controls the session, and how a recording is written.
+#include "game/model_names.h"
 #include "live/recording.h"
 #include "live/request.h"
 #include "live/server.h"
@@ -10,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,8 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
         {R"({"type":"event","action":"delete-subject-vehicle"})", "delete subject-vehicle"},
         {R"({"type":"event","action":"model-unavailable","model":"s_m_y_cop_01"})",
          "model unavailable s_m_y_cop_01"},
+        {R"({"type":"event","action":"model-available","model":"AIRBUS"})",
+         "model available AIRBUS"},
         {R"({"type":"event","action":"screen","width":1280,"height":720})", "screen 1280 720"},
         {R"({"type":"control","action":"pause"})", ""},
     };
@@ -187,6 +192,45 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
                 << c.line;
             EXPECT_EQ(scenario.commands.size(), 2u) << c.line;
         }
+    }
+}
+
+// One rule for model names: every name the game knows, in the case the page
+// lists it or any other, is taken, and plays as the scenario line; a name the
+// game does not know is refused here as a scenario file's would be.
+TEST(LiveRequest, ModelNamesByTheScenarioRule) {
+    std::vector<std::string> names;
+    for (const char* name : game_model_names()) {
+        names.push_back(name);
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        names.push_back(lower);
+    }
+    for (const std::string& name : names) {
+        const std::string body =
+            R"({"type":"event","action":"model-unavailable","model":")" + name + "\"}";
+        LiveInput input;
+        std::string error;
+        ASSERT_TRUE(parse_live_input(body, input, error)) << name << ": " << error;
+        Scenario scenario;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(
+            parse_scenario_text("wait 16ms\n" + scenario_line(input), "x", scenario, errors))
+            << name;
+    }
+    for (const char* name : {"NOT_A_MODEL", "police2x", "", "POLICE;rm"}) {
+        LiveInput input;
+        std::string error;
+        const std::string body =
+            R"({"type":"event","action":"model-available","model":")" + std::string(name) + "\"}";
+        EXPECT_FALSE(parse_live_input(body, input, error)) << name;
+        EXPECT_NE(error.find("a model name the game knows"), std::string::npos) << error;
+        Scenario scenario;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parse_scenario_text(std::string("model available ") + name + "\n", "x",
+                                         scenario, errors))
+            << name;
     }
 }
 

@@ -1,6 +1,9 @@
 # varnel-sim --live: its request handling, and the page in a real browser.
 varnel_sim_test(live_request_test live_request_test.cpp)
 target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
+# Real loopback sockets: a taken port, idle connections.
+varnel_sim_test(live_server_test live_server_test.cpp)
+target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
 
 # Headless Chromium plays a little, records, saves; the saved file replays in
 # batch to the same log and trace. Every wait inside is bounded; so is the test.
@@ -16,4 +19,12 @@ if(NOT VARNEL_SANITIZE)
                      --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-browser/live.png
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser PROPERTIES TIMEOUT 180)
+    # The mended faults: model names, refusals, rebuilds paused, half-written
+    # and overwritten, idle connections, a taken port.
+    add_test(NAME live.browser.faults
+             COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_faults_browser_test.py
+                     --sim $<TARGET_FILE:varnel-sim> --plugin $<TARGET_FILE:varnel_plugin>
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/live-faults
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(live.browser.faults PROPERTIES TIMEOUT 180)
 endif()

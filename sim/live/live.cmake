@@ -15,6 +15,7 @@ configure_file(${PROJECT_SOURCE_DIR}/sim/live/page.cpp.in ${CMAKE_BINARY_DIR}/li
 add_library(varnel_live OBJECT
     ${PROJECT_SOURCE_DIR}/sim/live/request.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/server.cpp
+    ${PROJECT_SOURCE_DIR}/sim/live/connections.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/recording.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/world_view.cpp
     ${PROJECT_SOURCE_DIR}/sim/live/plugin_watch.cpp

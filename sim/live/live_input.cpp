@@ -55,7 +55,7 @@ bool LiveRun::command_of(const std::string& line, Command& command) {
 }
 
 // What an event points at must exist now, or the runner would stop the run.
-std::string LiveRun::event_refused(const LiveInput& input, World& world, const RunWatch& watch) {
+std::string LiveRun::event_refused(const LiveInput& input, const RunWatch& watch) {
     const std::string& action = input.action;
     if ((action == "kill-subject" || action == "delete-subject") && watch.subject == 0) {
         return "there is no callout driver yet";
@@ -66,10 +66,6 @@ std::string LiveRun::event_refused(const LiveInput& input, World& world, const R
     if ((action == "kill-partner" || action == "delete-partner") &&
         input.number > static_cast<int>(watch.partners.size())) {
         return "partner " + std::to_string(input.number) + " has not been created";
-    }
-    if ((action == "model-unavailable" || action == "model-available") &&
-        find_model(world, input.model) == nullptr) {
-        return "the game has no model " + input.model;
     }
     return {};
 }
@@ -99,8 +95,10 @@ void LiveRun::save() {
     std::fflush(stdout);
 }
 
-void LiveRun::take_input(const LiveInput& input, Sim& sim, RunWatch& watch) {
+void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
     using Kind = LiveInput::Kind;
+    // A refusal is shown until the next action.
+    notice.clear();
     if (input.kind == Kind::control) {
         const std::string& action = input.action;
         if (action == "pause" || action == "resume") {
@@ -134,8 +132,7 @@ void LiveRun::take_input(const LiveInput& input, Sim& sim, RunWatch& watch) {
             return; // a repeat, or the release of a key pressed before a restart
         }
         keys_down[code] = input.down;
-    } else if (const std::string refused = event_refused(input, sim.world(), watch);
-               !refused.empty()) {
+    } else if (const std::string refused = event_refused(input, watch); !refused.empty()) {
         notice = input.action + ": " + refused;
         unpublished = true;
         return;

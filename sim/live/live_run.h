@@ -74,10 +74,10 @@ struct LiveRun {
 
     LiveClock::duration frame_period() const;
     bool command_of(const std::string& line, Command& command);
-    std::string event_refused(const LiveInput& input, World& world, const RunWatch& watch);
+    std::string event_refused(const LiveInput& input, const RunWatch& watch);
     void note_speed();
     void save();
-    void take_input(const LiveInput& input, Sim& sim, RunWatch& watch);
+    void take_input(const LiveInput& input, RunWatch& watch);
     static int key_code_of(const std::string& name);
     void publish(Sim& sim, RunWatch& watch);
     static std::string natives_text(Sim& sim);

@@ -1,5 +1,7 @@
 #include "live/request.h"
 
+#include "scenario/parser.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -43,13 +45,6 @@ const EventRow* find_event(const std::string& name) {
         }
     }
     return nullptr;
-}
-
-// A model name as the game's own: lower-case letters, digits and _.
-bool model_name_ok(const std::string& name) {
-    return !name.empty() && name.size() <= 48 && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
 }
 
 bool loopback_authority(std::string_view authority, int port) {
@@ -167,8 +162,8 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         break;
     case Argument::model:
         if (!json.contains("model") || !json["model"].is_string() ||
-            !model_name_ok(input.model = json["model"].get<std::string>())) {
-            error = "a model name (lower-case letters, digits and _)";
+            !model_known(input.model = json["model"].get<std::string>())) {
+            error = "a model name the game knows (such as POLICE or s_m_y_cop_01)";
             return false;
         }
         break;

@@ -1,5 +1,7 @@
 #include "live/server.h"
 
+#include "live/connections.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -187,6 +189,28 @@ struct LiveServer {
 
 namespace {
 
+// The socket the server being bound listens on. The library listens with a
+// backlog of 5: a burst of connections beyond it has its SYNs dropped and
+// retried a second or more later, so after binding it listens again with more.
+thread_local socket_t listening_socket = INVALID_SOCKET;
+constexpr int listen_backlog = 128;
+
+bool bind_server(httplib::Server& server, const char* address, int& port) {
+    listening_socket = INVALID_SOCKET;
+    if (port == 0) {
+        port = server.bind_to_any_port(address);
+        if (port <= 0) {
+            return false;
+        }
+    } else if (!server.bind_to_port(address, port)) {
+        return false;
+    }
+    if (listening_socket != INVALID_SOCKET) {
+        listen(listening_socket, listen_backlog);
+    }
+    return true;
+}
+
 void route(httplib::Server& server, LiveShared& shared) {
     const auto answer = [&shared](const httplib::Request& in, httplib::Response& out) {
         LiveRequest request;
@@ -217,6 +241,19 @@ void route(httplib::Server& server, LiveShared& shared) {
     // for the browser's delayed acknowledgement of the headers.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
+    // An idle connection is let go after a second: the page asks again within
+    // milliseconds of each answer, so only an idle or stalled client waits that long.
+    server.set_keep_alive_timeout(1);
+    server.set_read_timeout(1, 0);
+    server.set_write_timeout(2, 0);
+    server.new_task_queue = [] { return new ConnectionThreads; };
+    // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, with which
+    // a second session binds the same port and the two share the page.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening_socket = sock;
+    });
     server.Get(".*", answer);
     server.Post(".*", answer);
     server.Put(".*", answer);
@@ -230,13 +267,12 @@ LiveServer* start_live_server(LiveShared& shared, int port, std::string& error) 
     auto live = std::make_unique<LiveServer>(LiveServer{shared, 0, {}, {}});
     auto v4 = std::make_unique<httplib::Server>();
     route(*v4, shared);
-    if (port == 0) {
-        port = v4->bind_to_any_port("127.0.0.1");
-        if (port <= 0) {
+    const int asked = port;
+    if (!bind_server(*v4, "127.0.0.1", port)) {
+        if (asked == 0) {
             error = "cannot listen on 127.0.0.1";
             return nullptr;
         }
-    } else if (!v4->bind_to_port("127.0.0.1", port)) {
         error = "port " + std::to_string(port) +
                 " on 127.0.0.1 is taken (another program listens there, perhaps another "
                 "varnel-sim --live): choose another with --port N, or --port 0 for any free one";
@@ -251,11 +287,18 @@ LiveServer* start_live_server(LiveShared& shared, int port, std::string& error) 
     auto v6 = std::make_unique<httplib::Server>();
     route(*v6, shared);
     v6->set_address_family(AF_INET6);
-    if (v6->bind_to_port("::1", port)) {
+    if (bind_server(*v6, "::1", port)) {
         live->servers.push_back(std::move(v6));
     }
     for (auto& server : live->servers) {
         live->threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
+    }
+    // Listening before it returns: a stop() that came earlier would be missed
+    // and the listening thread never end.
+    for (auto& server : live->servers) {
+        for (int i = 0; i < 5000 && !server->is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return live.release();
 }

@@ -1,6 +1,7 @@
 #include "live/session.h"
 
 #include "live/live_run.h"
+#include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
@@ -60,7 +61,7 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
             }
         }
         for (const LiveInput& input : inputs) {
-            take_input(input, sim, watch);
+            take_input(input, watch);
         }
         const Clock::time_point now = Clock::now();
         if (end == End::none && plugin_rebuilt(plugin_watch, options.plugin_path, now)) {
@@ -107,9 +108,24 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
     LiveRun run(options, shared);
     const fs::path run_dir =
         options.out_dir.empty() ? fs::path{} : fs::path(options.out_dir) / "live";
-    for (;;) {
+    // Each run loads a private copy of the library, never the watched file.
+    const std::string copies = make_temp_dir("varnel-live");
+    const struct RemoveCopies {
+        const std::string& folder;
+        ~RemoveCopies() {
+            if (!folder.empty()) {
+                remove_dir_tree(folder);
+            }
+        }
+    } remove_copies{copies};
+    for (int build_number = 1;; ++build_number) {
         run.plugin_watch.loaded = stamp_of(options.plugin_path);
-        run.build = build_label(options.plugin_path);
+        const PluginBuild build =
+            copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
+                           : take_plugin_build(options.plugin_path, copies, build_number);
+        run.build = build.label;
+        run.unpublished = true;
+        run.notice.clear();
         run.end = End::none;
         run.failure.clear();
         run.pending.clear();
@@ -146,7 +162,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             fs::remove(run_dir / "KORVAN.log", ec);
         }
         RunOptions run_options;
-        run_options.plugin_path = options.plugin_path;
+        run_options.plugin_path = build.copy;
         run_options.out_dir = run_dir.string();
         // A live session lasts as long as the modder plays.
         run_options.max_game_ms = std::numeric_limits<std::uint32_t>::max();
@@ -155,7 +171,13 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         };
         run.next_due = Clock::now();
         std::ostream timeline(&run.timeline);
-        const RunResult result = run_scenario(scenario, run_options, timeline);
+        RunResult result;
+        if (build.error.empty()) {
+            result = run_scenario(scenario, run_options, timeline);
+            fs::remove(build.copy, ec);
+        } else {
+            result.failures.push_back(build.error);
+        }
         std::printf("session %s: %s\n",
                     run.end == End::reload ? "reloads the rebuilt plugin" : "run ended",
                     run.build.c_str());
@@ -164,12 +186,21 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             // The run stopped by itself: show why, and wait for a rebuild,
             // a restart or the end.
             run.failure = result.failures.empty() ? "the run ended" : result.failures.back();
+            // Named by the watched file, not by the private copy it loaded.
+            for (std::size_t at;
+                 !build.copy.empty() && (at = run.failure.find(build.copy)) != std::string::npos;) {
+                run.failure.replace(at, build.copy.size(), options.plugin_path);
+            }
             {
                 std::lock_guard lock(shared.mutex);
                 shared.timeline.append(run.timeline.text, run.timeline_published);
                 nlohmann::json state =
                     nlohmann::json::parse(shared.state_json.empty() ? "{}" : shared.state_json);
                 state["failure"] = run.failure;
+                state["build"] = nullptr; // none runs now
+                state["tried"] = run.build;
+                ++shared.version;
+                shared.wake.notify_all();
                 shared.state_json =
                     state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }

@@ -7,6 +7,7 @@
 #include "scenario/output_names.h"
 #include "scenario/words.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -50,16 +51,6 @@ EntityRef take_entity(Words& words, bool allow_player, bool allow_vehicle) {
         words.expected(expected);
     }
     return ref;
-}
-
-bool model_known(const std::string& name) {
-    const std::uint32_t hash = joaat(name.c_str());
-    for (const char* known : game_model_names()) {
-        if (joaat(known) == hash) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string take_model(Words& words) {
@@ -297,6 +288,23 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
 }
 
 } // namespace
+
+bool model_known(const std::string& name) {
+    const auto name_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), name_char)) {
+        return false;
+    }
+    const std::uint32_t hash = joaat(name.c_str());
+    for (const char* known : game_model_names()) {
+        if (joaat(known) == hash) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool parse_scenario_text(const std::string& text, const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
