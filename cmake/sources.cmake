@@ -30,6 +30,7 @@ set(VARNEL_SIM_SOURCES
     sim/game/world.cpp
     sim/game/model_names.cpp
     sim/game/native_table.cpp
+    sim/game/game_signatures.cpp
     sim/game/natives_player.cpp
     sim/game/natives_entity.cpp
     sim/game/natives_ped.cpp

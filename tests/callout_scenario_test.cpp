@@ -135,13 +135,15 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
     EXPECT_EQ(decode_float(offset.args[1]), 134.0f);
     EXPECT_EQ(decode_float(offset.args[2]), -133.0f);
     EXPECT_EQ(decode_float(offset.args[3]), 0.0f);
-    // The offset point is (59, -951, 326); whole numbers go to the search,
-    // which finds the road at x = 50.
+    // The offset point truncates to (59, -951, 326); the search gets those
+    // whole numbers as floats, the fifth argument as an integer, and finds
+    // the road at x = 50.
     const TraceEntry& node = *calls[2];
-    const int node_ints[] = {59, -951, 326, 0, -951, 326, 328};
-    for (int n : {0, 1, 2, 4, 5, 6}) {
-        EXPECT_EQ(decode_int(node.args[n]), node_ints[n]) << "argument " << n;
+    const float node_floats[] = {59.0f, -951.0f, 326.0f, 0.0f, 0.0f, 326.0f, 328.0f};
+    for (int n : {0, 1, 2, 5, 6}) {
+        EXPECT_EQ(decode_float(node.args[n]), node_floats[n]) << "argument " << n;
     }
+    EXPECT_EQ(decode_int(node.args[4]), -951);
     EXPECT_EQ(decode_int(calls[3]->args[0]), 50);
     EXPECT_EQ(decode_int(calls[4]->args[0]), 51);
     EXPECT_EQ(decode_int(calls[5]->args[0]), 52);

@@ -60,7 +60,7 @@ void call_every_native() {
     create_vehicle(1, 437.297f, -1015.23f, 28.3292f, 0.0f, true, true);
     set_vehicle_on_ground_properly(1);
     set_vehicle_as_no_longer_needed(&out_b);
-    get_closest_vehicle_node(-12, 12, 30, &node, 12, 30, 32);
+    get_closest_vehicle_node(-12.0f, 12.0f, 30.0f, &node, 12, 30.0f, 32.0f);
 
     get_hash_key("s_m_y_cop_01");
     is_model_in_cdimage(1);

@@ -137,7 +137,7 @@ TEST(Catalogue, TraceShowsSlotsTextsAndWhatPointersHeld) {
     EXPECT_EQ(call("set_ped_into_vehicle"),
               "set_ped_into_vehicle(0x0000000000000001, 0x0000000000000002, 0x00000000ffffffff)");
     EXPECT_TRUE(call("get_closest_vehicle_node")
-                    .starts_with("get_closest_vehicle_node(0x00000000fffffff4, "))
+                    .starts_with("get_closest_vehicle_node(0x00000000c1400000, "))
         << call("get_closest_vehicle_node");
     EXPECT_EQ(call("set_driver_aggressiveness"),
               "set_driver_aggressiveness(0x0000000000000001, 0x0000000040a00000)");

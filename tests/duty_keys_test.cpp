@@ -149,15 +149,16 @@ TEST(DutyKeys, LockedOnAndFreeAimInOnePassWriteTheCodeTwice) {
     const std::string l = std::to_string(locked);
     const std::string a = std::to_string(aimed);
     const std::string officer = std::to_string(sim.world().player.ped);
-    EXPECT_EQ(
-        texts_of(game_calls(sim, script_keybind, from)),
-        (std::vector<std::string>{
-            "player_id()", "is_player_targetting_anything(0)", "player_id()",
-            "get_player_target_entity(0, &0->" + l + ")", "does_entity_exist(" + l + ")",
-            "player_ped_id()", "task_hands_up(" + l + ", 10000, " + officer + ", 0, true)",
-            "player_id()", "is_player_free_aiming(0)", "player_id()",
-            "get_entity_player_is_free_aiming_at(0, &0->" + a + ")", "does_entity_exist(" + a + ")",
-            "player_ped_id()", "task_hands_up(" + a + ", 10000, " + officer + ", 0, true)"}));
+    // The flag passed last reaches the game as its integer flags: 1.
+    EXPECT_EQ(texts_of(game_calls(sim, script_keybind, from)),
+              (std::vector<std::string>{"player_id()", "is_player_targetting_anything(0)",
+                                        "player_id()", "get_player_target_entity(0, &0->" + l + ")",
+                                        "does_entity_exist(" + l + ")", "player_ped_id()",
+                                        "task_hands_up(" + l + ", 10000, " + officer + ", 0, 1)",
+                                        "player_id()", "is_player_free_aiming(0)", "player_id()",
+                                        "get_entity_player_is_free_aiming_at(0, &0->" + a + ")",
+                                        "does_entity_exist(" + a + ")", "player_ped_id()",
+                                        "task_hands_up(" + a + ", 10000, " + officer + ", 0, 1)"}));
     EXPECT_EQ(sim.world().entities.at(locked).hands_up_facing, sim.world().player.ped);
     EXPECT_EQ(sim.world().entities.at(aimed).hands_up_ms, 10000);
 }

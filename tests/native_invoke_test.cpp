@@ -94,13 +94,14 @@ TEST(InvokeNative, SpotlightPushesFourteenSlotsInDeclarationOrder) {
     EXPECT_EQ(pushed, expected);
 }
 
-TEST(InvokeNative, VehicleNodeCoordinatesArriveAsWholeNumbers) {
+TEST(InvokeNative, VehicleNodeSearchPushesFloatsAndAnIntegerFifth) {
     reset_host();
     Vector3 node;
-    get_closest_vehicle_node(static_cast<int>(-12.7f), static_cast<int>(12.7f), 0, &node, 1, 2, 3);
-    ASSERT_EQ(pushed.size(), 7u);
-    EXPECT_EQ(pushed[0], 0x00000000FFFFFFF4ull); // -12
-    EXPECT_EQ(pushed[1], 12u);
+    get_closest_vehicle_node(-12.0f, 12.0f, 0.0f, &node, -12, 3.0f, 5.0f);
+    const std::vector<std::uint64_t> expected = {
+        0xC1400000, 0x41400000, 0,         reinterpret_cast<std::uint64_t>(&node),
+        0xFFFFFFF4, 0x40400000, 0x40A00000};
+    EXPECT_EQ(pushed, expected);
 }
 
 TEST(InvokeNative, IntResultTakesTheLowHalfOfSlotZero) {

@@ -17,43 +17,88 @@ struct SlotVector {
 };
 static_assert(sizeof(SlotVector) == 24);
 
+// Each accessor reads a slot as one of the kinds below NativeCall; a handler that reads a slot, or
+// answers, in another kind than the game's row gives is marked, and the host stops the run.
 struct NativeCall {
     const std::uint64_t* args = nullptr;
     int argc = 0;
+    const char* kinds = nullptr; // the row's argument kinds; nullptr: unchecked
+    char result_kind = '-';
+    mutable int misread = -1; // the first argument read in another kind
+    bool misanswered = false; // an answer of another kind than the row's
     std::uint64_t result[3] = {};
 
-    std::int32_t i(int n) const { return static_cast<std::int32_t>(args[n] & 0xFFFFFFFFu); }
-    bool b(int n) const { return (args[n] & 0xFFFFFFFFu) != 0; }
+    std::int32_t i(int n) const {
+        check(n, 'i');
+        return static_cast<std::int32_t>(args[n] & 0xFFFFFFFFu);
+    }
+    bool b(int n) const {
+        check(n, 'b');
+        return (args[n] & 0xFFFFFFFFu) != 0;
+    }
     float f(int n) const {
+        check(n, 'f');
         const auto bits = static_cast<std::uint32_t>(args[n]);
         float value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    const char* text(int n) const { return reinterpret_cast<const char*>(args[n]); }
-    std::int32_t* int_ptr(int n) const { return reinterpret_cast<std::int32_t*>(args[n]); }
-    SlotVector* vec_ptr(int n) const { return reinterpret_cast<SlotVector*>(args[n]); }
+    const char* text(int n) const {
+        check(n, 's');
+        return reinterpret_cast<const char*>(args[n]);
+    }
+    std::int32_t* int_ptr(int n) const {
+        check(n, 'p');
+        return reinterpret_cast<std::int32_t*>(args[n]);
+    }
+    SlotVector* vec_ptr(int n) const {
+        check(n, 'v');
+        return reinterpret_cast<SlotVector*>(args[n]);
+    }
 
-    void return_int(std::int32_t value) { result[0] = static_cast<std::uint32_t>(value); }
-    void return_bool(bool value) { result[0] = value ? 1u : 0u; }
+    void return_int(std::int32_t value) {
+        answer('i');
+        result[0] = static_cast<std::uint32_t>(value);
+    }
+    void return_bool(bool value) {
+        answer('b');
+        result[0] = value ? 1u : 0u;
+    }
     void return_float(float value) {
+        answer('f');
         std::uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         result[0] = bits;
     }
     void return_vector(float x, float y, float z) {
+        answer('v');
         SlotVector v;
         v.x = x;
         v.y = y;
         v.z = z;
         std::memcpy(result, &v, sizeof v);
     }
+
+  private:
+    void check(int n, char kind) const {
+        if (kinds != nullptr && kinds[n] != kind && misread < 0) {
+            misread = n;
+        }
+    }
+    void answer(char kind) {
+        if (kinds != nullptr && result_kind != kind) {
+            misanswered = true;
+        }
+    }
 };
 
 struct World;
 using NativeHandler = void (*)(World&, NativeCall&);
 
-// Argument kinds, one letter each: i int, b bool, f float, s text, p int*,
+// One row a native: its hash, the name the trace shows, the kinds of the
+// arguments callers push and of the result, as the game declares them
+// (game_signatures.h; the accepted short forms push fewer), and its handler.
+// Argument kinds, one letter each: i int, b BOOL, f float, s text, p int*,
 // v position*. Result kinds: '-' none, i, b, f, v.
 struct NativeInfo {
     std::uint64_t hash;

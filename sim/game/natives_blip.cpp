@@ -77,8 +77,8 @@ const NativeInfo natives[] = {
     {0x5CDE92C702A8FCE7, "add_blip_for_entity", "i", 'i', add_blip_for_entity},
     {0xDF735600A4696DAF, "set_blip_sprite", "ii", '-', set_blip_sprite},
     {0x86A652570E5F25DD, "remove_blip", "p", '-', remove_blip},
-    {0x3F892CAF67444AE7, "create_incident", "ifffifp", '-', create_incident},
-    {0x05983472F0494E60, "create_incident_with_entity", "iiifp", '-', create_incident_with_entity},
+    {0x3F892CAF67444AE7, "create_incident", "ifffifp", 'b', create_incident},
+    {0x05983472F0494E60, "create_incident_with_entity", "iiifp", 'b', create_incident_with_entity},
     {0xC8BC6461E629BEAA, "is_incident_valid", "i", 'b', is_incident_valid},
     {0x556C1AA270D5A207, "delete_incident", "i", '-', delete_incident},
 };

@@ -20,9 +20,11 @@ void create_vehicle(World& world, NativeCall& call) {
 }
 
 void set_vehicle_on_ground_properly(World& world, NativeCall& call) {
-    if (Entity* vehicle = live_entity(world, call.i(0))) {
+    Entity* vehicle = live_entity(world, call.i(0));
+    if (vehicle != nullptr) {
         vehicle->on_ground = true;
     }
+    call.return_bool(vehicle != nullptr);
 }
 
 void set_vehicle_as_no_longer_needed(World& world, NativeCall& call) {
@@ -40,9 +42,9 @@ void get_closest_vehicle_node(World& world, NativeCall& call) {
         return;
     }
     const float spacing = world.road_spacing;
-    const auto x = static_cast<float>(call.i(0));
-    const auto y = static_cast<float>(call.i(1));
-    const auto z = static_cast<float>(call.i(2));
+    const float x = call.f(0);
+    const float y = call.f(1);
+    const float z = call.f(2);
     SlotVector* node = call.vec_ptr(3);
     node->x = std::round(x / spacing) * spacing;
     node->y = y;
@@ -52,11 +54,11 @@ void get_closest_vehicle_node(World& world, NativeCall& call) {
 
 const NativeInfo natives[] = {
     {0xAF35D0D2583051B0, "create_vehicle", "iffffbb", 'i', create_vehicle},
-    {0x49733E92263139D1, "set_vehicle_on_ground_properly", "i", '-',
+    {0x49733E92263139D1, "set_vehicle_on_ground_properly", "i", 'b',
      set_vehicle_on_ground_properly},
     {0x629BFA74418D6239, "set_vehicle_as_no_longer_needed", "p", '-',
      set_vehicle_as_no_longer_needed},
-    {0x240A18690AE96513, "get_closest_vehicle_node", "iiiviii", '-', get_closest_vehicle_node},
+    {0x240A18690AE96513, "get_closest_vehicle_node", "fffviff", 'b', get_closest_vehicle_node},
 };
 
 } // namespace

@@ -243,7 +243,24 @@ std::uint64_t* host_native_call() {
     h.call = NativeCall{};
     h.call.args = h.call_args;
     h.call.argc = h.call_argc;
+    h.call.kinds = native->args;
+    h.call.result_kind = native->result;
     native->handler(h.world, h.call);
+    // The game model's own fault, not the plugin's: its handler strayed from
+    // the game's signature.
+    if (h.call.misread >= 0) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "the handler of %s read argument %d as another kind than the game's",
+                      native->name, h.call.misread + 1);
+        host_fail(h, message);
+    }
+    if (h.call.misanswered) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "the handler of %s answered in another kind than the game's", native->name);
+        host_fail(h, message);
+    }
 
     for (int n = 0; n < expected; ++n) {
         if (native->args[n] == 'p') {

@@ -170,11 +170,34 @@ std::string format_trace_call(const Trace& trace, const TraceEntry& entry) {
     return line + ')';
 }
 
+namespace {
+
+// The game answers these, but the plugin calls them for their effect and
+// declares no result; the trace has never shown their answer, and still
+// leaves it out so that traces recorded before the game model took the
+// game's result kinds read the same.
+bool answer_left_out(const NativeInfo& native) {
+    static const char* const names[] = {
+        "create_group", "create_incident", "create_incident_with_entity",
+        "set_vehicle_on_ground_properly", "get_closest_vehicle_node"};
+    for (const char* name : names) {
+        if (std::strcmp(native.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
     char head[64];
     std::snprintf(head, sizeof head, "%" PRIu64 " %" PRIu32 " s%d ", entry.frame, entry.tick,
                   entry.script);
     std::string line = head + format_trace_call(trace, entry);
+    if (answer_left_out(*entry.native)) {
+        return line;
+    }
     switch (entry.native->result) {
     case 'i':
     case 'b':

@@ -35,10 +35,15 @@ Vector3 choose_call_area() {
     const Vector3 offset = get_offset_from_entity_in_world_coords(
         player_ped_id(), static_cast<float>(dx), static_cast<float>(dy), 0.0f);
     Vector3 callarea = offset;
-    // The game takes whole-number coordinates here.
-    get_closest_vehicle_node(static_cast<int>(offset.x), static_cast<int>(offset.y),
-                             static_cast<int>(offset.z), &callarea, static_cast<int>(offset.y),
-                             static_cast<int>(offset.z), static_cast<int>(offset.z + 2.0f));
+    // The search takes the offset truncated toward zero: whole numbers, as
+    // floats where the game reads floats. Whether it found a node is not
+    // asked; callarea keeps the offset when the game writes nothing.
+    const int x = static_cast<int>(offset.x);
+    const int y = static_cast<int>(offset.y);
+    const int z = static_cast<int>(offset.z);
+    const int z_above = static_cast<int>(offset.z + 2.0f);
+    get_closest_vehicle_node(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                             &callarea, y, static_cast<float>(z), static_cast<float>(z_above));
     return callarea;
 }
 

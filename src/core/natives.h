@@ -138,10 +138,10 @@ inline void set_vehicle_on_ground_properly(int vehicle) {
 inline void set_vehicle_as_no_longer_needed(int* vehicle) {
     invoke_native<void>(0x629BFA74418D6239, vehicle);
 }
-// The game declares the search coordinates as whole numbers.
-inline void get_closest_vehicle_node(int x, int y, int z, Vector3* node, int value_a, int value_b,
-                                     int value_c) {
-    invoke_native<void>(0x240A18690AE96513, x, y, z, node, value_a, value_b, value_c);
+// The game reads the search point and the last two values as floats.
+inline bool get_closest_vehicle_node(float x, float y, float z, Vector3* node, int node_flags,
+                                     float p5, float p6) {
+    return invoke_native<bool>(0x240A18690AE96513, x, y, z, node, node_flags, p5, p6);
 }
 
 // Models
