@@ -79,6 +79,7 @@ endif()
 set(VARNEL_PLATFORM_POSIX_SOURCES
     ${VARNEL_FIBER_SOURCE}
     sim/platform/file_lock_posix.cpp
+    sim/platform/files_posix.cpp
     sim/platform/input_file_posix.cpp
     sim/platform/plugin_loader_posix.cpp
     sim/platform/seam_posix.cpp
@@ -88,6 +89,7 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
 set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/fiber_win32.cpp
     sim/platform/file_lock_win32.cpp
+    sim/platform/files_win32.cpp
     sim/platform/input_file_win32.cpp
     sim/platform/plugin_loader_win32.cpp
     sim/platform/svg_converter_win32.cpp

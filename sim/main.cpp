@@ -140,8 +140,8 @@ void print_help() {
                 "\n"
                 "docs/scenarios.md describes the format with examples.\n",
                 max_duration_text, max_trace_limit_mib, max_duration_text,
-                static_cast<unsigned>(default_trace_limit_bytes >> 20),
-                max_trace_limit_mib, max_duration_text, key_name_list());
+                static_cast<unsigned>(default_trace_limit_bytes >> 20), max_trace_limit_mib,
+                max_duration_text, key_name_list());
 }
 
 // A line on stderr every two seconds of a long run, so a slow run shows it
@@ -293,9 +293,11 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     const std::string& plugin = settings.options.plugin_path;
+    // Only a plain file: loading a pipe would wait for a writer.
     if (!plugin.empty() && !fs::is_regular_file(plugin, ec)) {
         errors.push_back("varnel-sim: --plugin " + printable(plugin, std::string::npos) +
-                         ": no such library");
+                         (fs::exists(plugin, ec) ? ": not a plain file; a library is one"
+                                                 : ": no such library"));
     }
     for (const std::string& error : errors) {
         std::fprintf(stderr, "%s\n", error.c_str());

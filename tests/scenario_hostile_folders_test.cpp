@@ -180,6 +180,63 @@ TEST(VarnelSimFolders, ARunClearsOnlyAFolderARunMadeAndOnlyOfRunFiles) {
     }
 }
 
+// Pictures named like the run's own files are files of their own: each
+// run's files stay whole, and the next run clears them all.
+TEST(VarnelSimFolders, PicturesNamedLikeRunFilesCollideWithNone) {
+    const fs::path out = fresh_dir("collide");
+    std::string text = "wait 50ms\n";
+    for (const char* name : {"KORVAN.log", "timeline.txt", "varnel-run.txt", "shot.png", "shot"}) {
+        text += std::string("picture ") + name + "\n";
+    }
+    const fs::path file = write_file("collide.scn", text);
+    for (int run = 0; run < 2; ++run) {
+        std::string output;
+        ASSERT_EQ(run_command("--out " + out.string() + " " + file.string(), output), 0) << output;
+        const fs::path dir = out / "collide";
+        EXPECT_EQ(read_text(dir / "KORVAN.log").rfind("#Varnel Log\r\n", 0), 0u);
+        EXPECT_NE(read_text(dir / "timeline.txt").find(": passed, 0 expectations held"),
+                  std::string::npos);
+        EXPECT_EQ(read_text(dir / run_marker_name).rfind("varnel-sim made this folder", 0), 0u);
+        for (const char* picture : {"KORVAN.log.svg", "timeline.txt.svg", "varnel-run.txt.svg",
+                                    "shot.png.svg", "shot.svg"}) {
+            EXPECT_NE(read_text(dir / picture).find("<svg"), std::string::npos) << picture;
+        }
+    }
+}
+
+// Folders this user may not write in: --check sees them as the run does.
+TEST(VarnelSimFolders, AFolderThatCannotBeWrittenIsRefusedByCheckAndRunAlike) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write in any folder";
+    }
+    const fs::path file = write_file("shot.scn", "wait 50ms\npicture shot\n");
+    struct Case {
+        const char* locked; // made read-only, below the case's folder
+        std::string message;
+    };
+    const Case cases[] = {
+        {"out", "cannot make the folder out/shot: "},
+        {"out/shot", "out/shot is not writable: a run could neither clear it nor write in it"},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = fresh_dir("read-only");
+        fs::create_directories(root / "out");
+        if (std::string(c.locked) == "out/shot") {
+            earlier_run(root / "out");
+        }
+        fs::permissions(root / c.locked, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::vector<std::string> before = snapshot(root);
+        std::string checked;
+        std::string output;
+        EXPECT_EQ(run_command("--check --out out " + file.string(), checked, root), 2) << checked;
+        EXPECT_EQ(run_command("--out out " + file.string(), output, root), 2) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(refusal(checked), refusal(output));
+        EXPECT_EQ(snapshot(root), before);
+        fs::permissions(root / c.locked, fs::perms::owner_all);
+    }
+}
+
 // A second run into a folder a run is using is refused, and the first runs
 // on untouched; a run that was killed leaves nothing locked.
 TEST(VarnelSimFolders, ASecondRunIntoAFolderInUseIsRefused) {

@@ -52,17 +52,34 @@ TEST(VarnelSimPaths, AScenarioThatIsNoPlainFileIsRefusedWithoutWaiting) {
         {"/dev/zero", "/dev/zero: a device, not a plain file"},
         {"/dev/stdin", "/dev/stdin: a device, not a plain file"},
         {"-", "unknown option '-'"},
+        {"--plugin " + (dir / "pipe.scn").string() + " /dev/null",
+         "--plugin " + (dir / "pipe.scn").string() + ": not a plain file; a library is one"},
     };
     for (const auto& [path, expected] : cases) {
         for (const char* check : {"", "--check "}) {
             std::string output;
             // The shell's standard input is a pipe that never ends.
-            EXPECT_EQ(run_command(check + shell_quoted(path) + " </dev/zero", output), 2)
-                << path << "\n"
-                << output;
+            const std::string word = path.rfind("--", 0) == 0 ? path : shell_quoted(path);
+            EXPECT_EQ(run_command(check + word + " </dev/zero", output), 2) << path << "\n"
+                                                                            << output;
             EXPECT_NE(output.find(expected), std::string::npos) << output;
         }
     }
+}
+
+TEST(VarnelSimPaths, TheLiveSessionsFirstFileIsAPlainFileToo) {
+    const fs::path dir = fresh_dir("live-not-plain");
+    ASSERT_EQ(mkfifo((dir / "pipe.scn").c_str(), 0600), 0);
+    const fs::path capture = dir / "output.txt";
+    const int status =
+        std::system(("timeout 20 " + std::string(VARNEL_SIM_PATH) + " --live --port 0 " +
+                     (dir / "pipe.scn").string() + " >" + capture.string() + " 2>&1")
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(read_text(capture).find("pipe.scn: a named pipe, not a plain file"),
+              std::string::npos)
+        << read_text(capture);
 }
 
 TEST(VarnelSimPaths, RelativePathsMeanWhatTheyMeanWhereTheCommandStarted) {

@@ -4,6 +4,7 @@
 #include "live/session.h"
 #include "platform/stop_signals.h"
 #include "scenario/parser.h"
+#include "scenario/words.h"
 #include "sim.h"
 
 #include <cstdio>
@@ -14,6 +15,10 @@
 #include <string>
 
 namespace {
+
+// A path or word from the command line as a message shows it: escaped, so
+// no byte of it reaches the terminal as a control.
+std::string shown(const std::string& text) { return printable(text, std::string::npos); }
 
 constexpr int default_port = 8765;
 
@@ -64,7 +69,7 @@ int live_main(int argc, char** argv) {
             if (end == argv[i] || *end != '\0' || value < 0 || value > 65535) {
                 std::fprintf(stderr,
                              "varnel-sim: --port takes a port number from 0 to 65535, not %s\n",
-                             argv[i]);
+                             shown(argv[i]).c_str());
                 return 2;
             }
             port = static_cast<int>(value);
@@ -78,7 +83,7 @@ int live_main(int argc, char** argv) {
             options.start_paused = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "varnel-sim: unknown option %s for --live (see --live --help)\n",
-                         arg.c_str());
+                         shown(arg).c_str());
             return 2;
         } else if (first.empty()) {
             first = arg;
@@ -93,7 +98,8 @@ int live_main(int argc, char** argv) {
     std::error_code ec;
     options.plugin_path = std::filesystem::absolute(options.plugin_path, ec).string();
     if (!std::filesystem::is_regular_file(options.plugin_path, ec)) {
-        std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", options.plugin_path.c_str());
+        std::fprintf(stderr, "varnel-sim: no plugin library at %s\n",
+                     shown(options.plugin_path).c_str());
         return 2;
     }
     if (!options.out_dir.empty()) {
@@ -101,21 +107,14 @@ int live_main(int argc, char** argv) {
         std::filesystem::create_directories(options.out_dir, ec);
         if (!std::filesystem::is_directory(options.out_dir, ec)) {
             std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n",
-                         options.out_dir.c_str());
+                         shown(options.out_dir).c_str());
             return 2;
         }
     }
     if (!first.empty()) {
         std::vector<std::string> errors;
-        std::ifstream file(first, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        options.first_text = text.str();
-        if (!file) {
-            std::fprintf(stderr, "varnel-sim: cannot read %s\n", first.c_str());
-            return 2;
-        }
-        if (!parse_scenario_text(options.first_text, first, options.first, errors)) {
+        if (!read_scenario_file(first, options.first_text, errors) ||
+            !parse_scenario_text(options.first_text, first, options.first, errors)) {
             for (const std::string& error : errors) {
                 std::fprintf(stderr, "%s\n", error.c_str());
             }
@@ -135,13 +134,14 @@ int live_main(int argc, char** argv) {
     if (live_server_ipv6(server)) {
         std::printf(" (or http://[::1]:%d/)", port);
     }
-    std::printf("\n  plugin: %s (rebuilds are loaded as they land)\n", options.plugin_path.c_str());
+    std::printf("\n  plugin: %s (rebuilds are loaded as they land)\n",
+                shown(options.plugin_path).c_str());
     if (!first.empty()) {
-        std::printf("  first: %s, then the keyboard\n", first.c_str());
+        std::printf("  first: %s, then the keyboard\n", shown(first).c_str());
     }
     if (!options.out_dir.empty()) {
-        std::printf("  files: %s/live/, recordings: %s/live-*.scn\n", options.out_dir.c_str(),
-                    options.out_dir.c_str());
+        std::printf("  files: %s/live/, recordings: %s/live-*.scn\n",
+                    shown(options.out_dir).c_str(), shown(options.out_dir).c_str());
     }
     std::printf("  Ctrl+C ends the session.\n");
     std::fflush(stdout);

@@ -21,6 +21,10 @@ struct FileStatus {
 
 FileStatus file_status(const std::string& path);
 
+// Whether this user may make and remove files in the folder, as the system
+// tells it (the superuser may everywhere).
+bool can_write_in(const std::string& folder);
+
 // Whether the disk holding path has no room left for this user: files
 // written there by someone who does not check (the plugin's log) may be cut.
 bool disk_full(const std::string& path);

@@ -362,16 +362,16 @@ bool parse_scenario_text(const std::string& text, const std::string& path, Scena
     return errors.size() == errors_before;
 }
 
-bool parse_scenario_file(const std::string& path, Scenario& scenario,
-                         std::vector<std::string>& errors) {
-    scenario = Scenario{};
+bool read_scenario_file(const std::string& path, std::string& text,
+                        std::vector<std::string>& errors) {
     const std::string where = printable(path, std::string::npos);
     // Read with a bound, and only a plain file: a pipe with no writer or a
     // device that never ends is refused without waiting on it.
-    const InputFile file = read_input_file(path, max_file_bytes);
+    InputFile file = read_input_file(path, max_file_bytes);
     switch (file.result) {
     case InputRead::read:
-        return parse_scenario_text(file.text, path, scenario, errors);
+        text = std::move(file.text);
+        return true;
     case InputRead::too_large:
         errors.push_back(where + ": larger than " + std::to_string(max_file_bytes >> 20) +
                          " MiB, the most a scenario file may hold");
@@ -388,4 +388,12 @@ bool parse_scenario_file(const std::string& path, Scenario& scenario,
         break;
     }
     return false;
+}
+
+bool parse_scenario_file(const std::string& path, Scenario& scenario,
+                         std::vector<std::string>& errors) {
+    scenario = Scenario{};
+    std::string text;
+    return read_scenario_file(path, text, errors) &&
+           parse_scenario_text(text, path, scenario, errors);
 }

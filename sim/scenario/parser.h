@@ -13,6 +13,12 @@
 bool parse_scenario_text(const std::string& text, const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors);
 
+// Reads a scenario file's text: only a plain file of at most 1 MiB (a pipe,
+// a device or a socket is refused without waiting on it). False, with one
+// message in errors, when it cannot.
+bool read_scenario_file(const std::string& path, std::string& text,
+                        std::vector<std::string>& errors);
+
 // Reads and parses the file; an unreadable file is one error.
 bool parse_scenario_file(const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors);

@@ -1,5 +1,6 @@
 #include "scenario/run_folder.h"
 
+#include "platform/files.h"
 #include "scenario/output_names.h"
 #include "scenario/words.h"
 
@@ -71,11 +72,35 @@ bool read_marker(const fs::path& path, std::vector<std::string>& names) {
     return !file.bad();
 }
 
+// The path itself, or the nearest folder above it, that exists.
+fs::path nearest_existing(const fs::path& path) {
+    std::error_code ec;
+    fs::path above = fs::absolute(path, ec);
+    while (!fs::exists(above, ec) && above.has_relative_path()) {
+        above = above.parent_path();
+    }
+    return above;
+}
+
+// Why the run could not make dir, or empty: the nearest folder above it
+// that exists must let this user write in it.
+std::string cannot_make(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path above = nearest_existing(dir);
+    if (!fs::is_directory(above, ec)) {
+        return "cannot make the folder " + shown(dir) + ": " + shown(above) + " is a file";
+    }
+    if (!can_write_in(above.string())) {
+        return "cannot make the folder " + shown(dir) + ": " + shown(above) + " is not writable";
+    }
+    return {};
+}
+
 std::string look(const fs::path& dir, Folder& folder) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(dir, ec);
     if (status.type() == fs::file_type::not_found) {
-        return {};
+        return cannot_make(dir);
     }
     if (ec) {
         return "cannot read the folder " + shown(dir) + ": " + ec.message();
@@ -122,6 +147,9 @@ std::string look(const fs::path& dir, Folder& folder) {
             return shown(dir) + " holds " + printable(name) + ", which no run wrote there; " + rule;
         }
     }
+    if (!can_write_in(dir.string())) {
+        return shown(dir) + " is not writable: a run could neither clear it nor write in it";
+    }
     return {};
 }
 
@@ -140,10 +168,7 @@ std::string lower(std::string text) {
 // one (the nearest thing above it that exists is a folder).
 std::string out_folder_problem(const std::string& out_dir) {
     std::error_code ec;
-    fs::path above = fs::absolute(out_dir, ec);
-    while (!fs::exists(above, ec) && above.has_relative_path()) {
-        above = above.parent_path();
-    }
+    const fs::path above = nearest_existing(out_dir);
     if (fs::is_directory(above, ec)) {
         return {};
     }
