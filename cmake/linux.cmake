@@ -29,8 +29,9 @@ add_library(varnel_scenario OBJECT ${VARNEL_SCENARIO_SOURCES})
 target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 
 include(sim/live/live.cmake)
+include(sim/compare/compare.cmake)
 varnel_sim_executable(varnel-sim sim/main.cpp)
-target_link_libraries(varnel-sim PRIVATE varnel_scenario varnel_live)
+target_link_libraries(varnel-sim PRIVATE varnel_scenario varnel_live varnel_compare)
 include(sim/chaos/chaos.cmake)
 
 enable_testing()

@@ -51,6 +51,7 @@ set(VARNEL_SIM_SOURCES
 
 # Scenario files: the parser and the runner behind varnel-sim and the tests.
 set(VARNEL_SCENARIO_SOURCES
+    sim/scenario/build_label.cpp
     sim/scenario/conditions.cpp
     sim/scenario/key_names.cpp
     sim/scenario/output_names.cpp
@@ -62,6 +63,15 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/runner.cpp
     sim/scenario/screen_reading.cpp
     sim/scenario/words.cpp
+)
+
+# varnel-sim --compare: two builds compared frame by frame.
+set(VARNEL_COMPARE_SOURCES
+    sim/compare/capture.cpp
+    sim/compare/compare_main.cpp
+    sim/compare/compare_runs.cpp
+    sim/compare/drawing_diff.cpp
+    sim/compare/report.cpp
 )
 
 # The platform layer: what serves both, then one list per platform. Fibers

@@ -10,6 +10,9 @@
 #ifdef VARNEL_LIVE
 #include "live/live.h"
 #endif
+#ifdef VARNEL_COMPARE
+#include "compare/compare.h"
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -91,6 +94,8 @@ void print_help() {
                 "                  nothing\n"
                 "  --live          play the plugin in real time from a browser page (see\n"
                 "                  --live --help)\n"
+                "  --compare OLD   play the files on build OLD and on this one (or --plugin\n"
+                "                  NEW) and compare them frame by frame (see --compare --help)\n"
                 "  --help          this text\n"
                 "\n"
                 "Scenario files: one command a line; # starts a comment; texts with spaces go in\n"
@@ -270,6 +275,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
         if (std::string(argv[i]) == "--live") {
             return live_main(argc, argv);
+        }
+    }
+#endif
+#ifdef VARNEL_COMPARE
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        if (std::string(argv[i]) == "--compare") {
+            return compare_main(argc, argv);
         }
     }
 #endif

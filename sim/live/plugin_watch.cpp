@@ -1,7 +1,8 @@
 #include "live/plugin_watch.h"
 
+#include "scenario/build_label.h"
+
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -70,28 +71,6 @@ std::string elf_fault(const std::string& bytes) {
         }
     }
     return {};
-}
-
-std::string build_label(const std::string& path, const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char byte : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
-    }
-    std::error_code ec;
-    const auto written = fs::last_write_time(path, ec);
-    char when[32] = "?";
-    if (!ec) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            written - fs::file_time_type::clock::now() +
-            std::chrono::system_clock::now().time_since_epoch());
-        const std::time_t t = static_cast<std::time_t>(seconds.count());
-        std::tm parts{};
-        gmtime_r(&t, &parts);
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    }
-    char hex[20];
-    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(hash >> 32));
-    return fs::path(path).filename().string() + ", built " + when + ", fnv " + hex;
 }
 
 } // namespace

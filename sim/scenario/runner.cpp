@@ -65,6 +65,9 @@ struct Run {
         if (options.progress) {
             options.progress(RunProgress{&scenario, command, elapsed(), sim.frame()});
         }
+        if (options.after_frame) {
+            options.after_frame(sim, watch);
+        }
     }
 
     void run_for(std::uint32_t ms) {
@@ -357,6 +360,9 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                     watch_native(watch, trace, entry);
                     if (trace_file.file.is_open() && !trace_file.cut) {
                         trace_file.write(format_trace_entry(trace, entry));
+                    }
+                    if (options.on_native) {
+                        options.on_native(trace, entry);
                     }
                 });
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};

@@ -13,6 +13,8 @@
 struct Sim;
 struct RunWatch;
 struct Command;
+struct Trace;
+struct TraceEntry;
 
 struct RunProgress {
     const Scenario* scenario = nullptr;
@@ -46,6 +48,12 @@ struct RunOptions {
     // at a time until it returns false. Each runs exactly as a line of the
     // file would, so what is played live can be written down and replayed.
     std::function<bool(Sim&, RunWatch&, Command&)> next_command;
+    // Told of every native call once the game has answered it, as trace.txt
+    // is; may be empty.
+    std::function<void(const Trace&, const TraceEntry&)> on_native;
+    // Called after every frame, once the run has read its log and screen;
+    // may be empty.
+    std::function<void(Sim&, const RunWatch&)> after_frame;
 };
 
 enum class RunEnd {

@@ -1,0 +1,73 @@
+#include "compare/capture.h"
+
+#include "host/trace.h"
+#include "scenario/build_label.h"
+#include "scenario/run_watch.h"
+#include "scenario/runner.h"
+#include "sim.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+bool same_style(const TextStyle& a, const TextStyle& b) {
+    return a.font == b.font && a.scale == b.scale && a.size == b.size &&
+           std::equal(a.colour, a.colour + 4, b.colour) && a.wrap_start == b.wrap_start &&
+           a.wrap_end == b.wrap_end && a.centre == b.centre &&
+           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow) &&
+           std::equal(a.edge, a.edge + 5, b.edge);
+}
+
+bool same_text(const TextCommand& a, const TextCommand& b) {
+    return a.text == b.text && a.x == b.x && a.y == b.y && same_style(a.style, b.style);
+}
+
+bool same_rect(const RectCommand& a, const RectCommand& b) {
+    return a.centre_x == b.centre_x && a.centre_y == b.centre_y && a.width == b.width &&
+           a.height == b.height && std::equal(a.colour, a.colour + 4, b.colour);
+}
+
+} // namespace
+
+bool same_drawing(const FrameDrawing& a, const FrameDrawing& b) {
+    return a.width == b.width && a.height == b.height &&
+           std::equal(a.texts.begin(), a.texts.end(), b.texts.begin(), b.texts.end(), same_text) &&
+           std::equal(a.rects.begin(), a.rects.end(), b.rects.begin(), b.rects.end(), same_rect);
+}
+
+CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path) {
+    CapturedRun run;
+    run.label = build_label(plugin_path);
+    run.start_tick = scenario.start_tick;
+    RunOptions options;
+    options.plugin_path = plugin_path;
+    options.trace_limit_bytes = 0;
+    options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
+        run.trace.push_back(format_trace_entry(trace, entry));
+    };
+    options.after_frame = [&run](Sim& sim, const RunWatch& watch) {
+        run.started = true;
+        const FrameDrawing& drawing = sim.world().screen.current;
+        if (run.drawings.empty() || !same_drawing(run.drawings.back(), drawing)) {
+            FrameDrawing kept;
+            kept.frame = drawing.frame;
+            kept.tick = drawing.tick;
+            kept.width = drawing.width;
+            kept.height = drawing.height;
+            kept.texts = drawing.texts;
+            kept.rects = drawing.rects;
+            run.drawings.push_back(std::move(kept));
+        }
+        run.frames.push_back(CapturedFrame{sim.now(),
+                                           static_cast<std::uint32_t>(run.drawings.size() - 1),
+                                           run.trace.size(), watch.log.size()});
+        if (watch.log.size() != run.log.size()) {
+            run.log.assign(watch.log);
+        }
+    };
+    std::ostringstream timeline;
+    const RunResult result = run_scenario(scenario, options, timeline);
+    run.failures = result.failures;
+    return run;
+}

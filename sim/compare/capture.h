@@ -1,0 +1,35 @@
+// One scenario played on one build, kept frame by frame for comparing: each
+// frame's drawing (texts and rectangles), the native calls it made and the
+// log lines it wrote.
+#pragma once
+
+#include "game/screen.h"
+#include "scenario/scenario.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CapturedFrame {
+    std::uint32_t tick = 0;
+    std::uint32_t drawing = 0; // index into CapturedRun::drawings
+    std::size_t trace_end = 0; // the native calls up to this frame's end
+    std::size_t log_end = 0;   // KORVAN.log's bytes at this frame's end
+};
+
+struct CapturedRun {
+    std::string label; // which build
+    std::uint32_t start_tick = 0;
+    // Each drawing once while it stays the same from frame to frame.
+    std::vector<FrameDrawing> drawings;
+    std::vector<CapturedFrame> frames;
+    std::vector<std::string> trace; // every native call, as trace.txt has it
+    std::string log;
+    std::vector<std::string> failures;
+    bool started = false; // false: the build could not be loaded
+};
+
+// The drawing as compared: the screen size, the texts and the rectangles.
+bool same_drawing(const FrameDrawing& a, const FrameDrawing& b);
+
+CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path);

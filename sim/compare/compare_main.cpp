@@ -1,0 +1,136 @@
+#include "compare/compare.h"
+
+#include "compare/capture.h"
+#include "compare/report.h"
+#include "scenario/parser.h"
+#include "sim.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int exit_identical = 0;
+constexpr int exit_different = 1;
+constexpr int exit_bad_input = 2;
+
+void print_compare_help() {
+    std::printf(
+        "usage: varnel-sim --compare OLD_PLUGIN [--plugin NEW_PLUGIN] FILE.scn... --out DIR\n"
+        "\n"
+        "Plays each scenario on two builds of the plugin and compares them frame by\n"
+        "frame: KORVAN.log, every native call and every frame's drawing (its texts and\n"
+        "rectangles, not its pixels, so a text one pixel lower is named as moved).\n"
+        "Writes DIR/compare.html, one self-contained file, and a summary here.\n"
+        "\n"
+        "  --plugin PATH   the new build (default: this build's plugin)\n"
+        "  --out DIR       where compare.html goes (made if missing)\n"
+        "\n"
+        "Exit status: 0 identical, 1 different, 2 bad input.\n"
+        "docs/compare.md describes the report.\n");
+}
+
+bool readable_file(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+} // namespace
+
+int compare_main(int argc, char** argv) {
+    std::string old_plugin, new_plugin, out_dir;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            print_compare_help();
+            return exit_identical;
+        } else if (arg == "--compare" && has_value && old_plugin.empty()) {
+            old_plugin = argv[++i];
+        } else if (arg == "--plugin" && has_value && new_plugin.empty()) {
+            new_plugin = argv[++i];
+        } else if (arg == "--out" && has_value && out_dir.empty()) {
+            out_dir = argv[++i];
+        } else if (arg == "--") {
+            files.insert(files.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr,
+                         "varnel-sim: %s is not an option of --compare, or lacks its value "
+                         "(see --compare --help)\n",
+                         arg.c_str());
+            return exit_bad_input;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (old_plugin.empty() || out_dir.empty() || files.empty()) {
+        std::fprintf(stderr, "varnel-sim: --compare needs OLD_PLUGIN, a scenario file and "
+                             "--out DIR (see --compare --help)\n");
+        return exit_bad_input;
+    }
+    if (new_plugin.empty()) {
+        new_plugin = default_plugin_path();
+    }
+    for (const std::string& plugin : {old_plugin, new_plugin}) {
+        if (!readable_file(plugin)) {
+            std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", plugin.c_str());
+            return exit_bad_input;
+        }
+    }
+    std::vector<Scenario> scenarios(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<std::string> errors;
+        if (!parse_scenario_file(files[i], scenarios[i], errors)) {
+            for (const std::string& error : errors) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+            }
+            return exit_bad_input;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    if (!fs::is_directory(out_dir, ec)) {
+        std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n", out_dir.c_str());
+        return exit_bad_input;
+    }
+
+    CompareBuilds builds;
+    std::vector<ScenarioComparison> comparisons;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const CapturedRun old_run = capture_run(scenarios[i], old_plugin);
+        const CapturedRun new_run = capture_run(scenarios[i], new_plugin);
+        builds = {old_run.label, new_run.label};
+        for (const CapturedRun* run : {&old_run, &new_run}) {
+            if (!run->started) {
+                std::fprintf(stderr, "varnel-sim: %s\n",
+                             run->failures.empty() ? "the game did not start"
+                                                   : run->failures.front().c_str());
+                return exit_bad_input;
+            }
+        }
+        comparisons.push_back(compare_runs(files[i], old_run, new_run));
+    }
+
+    const fs::path report = fs::path(out_dir) / "compare.html";
+    std::ofstream file(report, std::ios::binary | std::ios::trunc);
+    file << compare_html(builds, comparisons);
+    file.close();
+    if (file.fail()) {
+        std::fprintf(stderr, "varnel-sim: cannot write %s\n", report.string().c_str());
+        return exit_bad_input;
+    }
+    std::fputs(compare_summary(builds, comparisons).c_str(), stdout);
+    std::printf("report: %s\n", report.string().c_str());
+    bool identical = true;
+    for (const ScenarioComparison& comparison : comparisons) {
+        identical = identical && comparison.identical;
+    }
+    return identical ? exit_identical : exit_different;
+}

@@ -1,0 +1,280 @@
+#include "compare/report.h"
+
+#include "picture/frame_picture.h"
+#include "scenario/scenario.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+// The frame as drawn, with the boxes that changed outlined.
+std::string outlined_svg(const FrameDrawing& frame, const std::vector<PixelBox>& boxes) {
+    std::string svg = frame_svg(frame, frame.width, frame.height);
+    svg.erase(0, svg.find("<svg"));
+    std::string outlines;
+    for (const PixelBox& box : boxes) {
+        outlines += "<rect class=\"changed\" x=\"" + number(box.x - 3) + "\" y=\"" +
+                    number(box.y - 3) + "\" width=\"" + number(box.w + 6) + "\" height=\"" +
+                    number(box.h + 6) + "\" fill=\"none\" stroke=\"#ff2fd0\" stroke-width=\"3\"/>";
+    }
+    svg.insert(svg.rfind("</svg>"), outlines);
+    return svg;
+}
+
+// The same, showing only the part around what changed, enlarged.
+std::string close_up_svg(const FrameDrawing& frame, const std::vector<PixelBox>& boxes,
+                         const PixelBox& around) {
+    std::string svg = outlined_svg(frame, boxes);
+    const std::size_t at = svg.find("viewBox=\"");
+    const std::size_t end = svg.find('"', at + 9);
+    svg.replace(at, end + 1 - at,
+                "viewBox=\"" + number(around.x) + " " + number(around.y) + " " + number(around.w) +
+                    " " + number(around.h) + "\"");
+    return svg;
+}
+
+// Every box, with room around it, in the frame's proportions.
+PixelBox around_boxes(const std::vector<PixelBox>& boxes, const FrameDrawing& frame) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const PixelBox& box : boxes) {
+        x0 = std::min(x0, box.x);
+        y0 = std::min(y0, box.y);
+        x1 = std::max(x1, box.x + box.w);
+        y1 = std::max(y1, box.y + box.h);
+    }
+    const float aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
+    float h = std::max((y1 - y0) + 120.0f, (x1 - x0 + 120.0f) / aspect);
+    h = std::min(h, static_cast<float>(frame.height));
+    const float w = h * aspect;
+    const float x = std::clamp((x0 + x1) / 2 - w / 2, 0.0f, static_cast<float>(frame.width) - w);
+    const float y = std::clamp((y0 + y1) / 2 - h / 2, 0.0f, static_cast<float>(frame.height) - h);
+    return {x, y, w, h};
+}
+
+std::string frame_time(std::size_t frame, std::uint32_t game_ms) {
+    return "frame " + std::to_string(frame) + " at " + format_game_time(game_ms);
+}
+
+std::string lines_cell(const std::vector<std::string>& lines, char mark) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += std::string(1, mark) + " " + escaped(line) + "\n";
+    }
+    return out;
+}
+
+std::string scenario_section(const ScenarioComparison& c) {
+    std::string out = "<section class=\"scenario\"><h2>" + escaped(c.path) + ": differs</h2>\n";
+    out += "<p>" + std::to_string(c.differing_frames) + " of " +
+           std::to_string(std::max(c.old_frames, c.new_frames)) + " frames differ, in " +
+           std::to_string(c.runs.size()) + " run" + (c.runs.size() == 1 ? "" : "s") +
+           "; the native calls differ in " + std::to_string(c.native_frames) +
+           " frames, the log lines in " + std::to_string(c.log_frames) + ".";
+    if (c.old_frames != c.new_frames) {
+        out += " The old build's run has " + std::to_string(c.old_frames) + " frames, the new's " +
+               std::to_string(c.new_frames) + ".";
+    }
+    out += "</p>\n";
+    if (!c.details.empty()) {
+        const FrameDifference& first = c.details.front();
+        out += "<h3>The first frame that differs: " + frame_time(first.frame, first.game_ms) +
+               "</h3>\n<ul class=\"changes\">";
+        std::vector<PixelBox> old_boxes, new_boxes;
+        for (const DrawingChange& change : c.first_changes) {
+            out += "<li>" + escaped(change.what) + "</li>";
+            if (change.in_old) {
+                old_boxes.push_back(change.old_box);
+            }
+            if (change.in_new) {
+                new_boxes.push_back(change.new_box);
+            }
+        }
+        if (c.first_changes.empty()) {
+            out += "<li>the drawing is the same; the native calls or the log differ</li>";
+        }
+        out += "</ul>\n<div class=\"pair\"><figure><figcaption>old build</figcaption>" +
+               outlined_svg(c.first_old, old_boxes) +
+               "</figure><figure><figcaption>new build</figcaption>" +
+               outlined_svg(c.first_new, new_boxes) + "</figure></div>\n";
+        std::vector<PixelBox> all = old_boxes;
+        all.insert(all.end(), new_boxes.begin(), new_boxes.end());
+        if (!all.empty()) {
+            const PixelBox around = around_boxes(all, c.first_new);
+            out += "<h3>Close up</h3>\n<div class=\"pair close\"><figure><figcaption>old "
+                   "build</figcaption>" +
+                   close_up_svg(c.first_old, old_boxes, around) +
+                   "</figure><figure><figcaption>new build</figcaption>" +
+                   close_up_svg(c.first_new, new_boxes, around) + "</figure></div>\n";
+        }
+    }
+    if (!c.run_starts.empty()) {
+        out += "<h3>Later runs of differing frames</h3>\n<div class=\"thumbs\">";
+        for (std::size_t i = 0; i < c.run_starts.size(); ++i) {
+            const DifferingRun& run = c.runs[i + 1];
+            const auto& [old_frame, new_frame] = c.run_starts[i];
+            const std::vector<DrawingChange> changes = drawing_changes(old_frame, new_frame);
+            std::vector<PixelBox> old_boxes, new_boxes;
+            std::string title;
+            for (const DrawingChange& change : changes) {
+                title += change.what + "\n";
+                if (change.in_old) {
+                    old_boxes.push_back(change.old_box);
+                }
+                if (change.in_new) {
+                    new_boxes.push_back(change.new_box);
+                }
+            }
+            out += "<figure class=\"thumb\" title=\"" + escaped(title) + "\"><figcaption>frames " +
+                   std::to_string(run.first + 1) + "–" + std::to_string(run.last + 1) +
+                   "</figcaption><div class=\"pair\">" + outlined_svg(old_frame, old_boxes) +
+                   outlined_svg(new_frame, new_boxes) + "</div></figure>";
+        }
+        if (c.runs.size() - 1 > c.run_starts.size()) {
+            out += "<p>and " + std::to_string(c.runs.size() - 1 - c.run_starts.size()) +
+                   " more runs</p>";
+        }
+        out += "</div>\n";
+    }
+    out += "<h3>Native calls and log lines that differ, by frame</h3>\n<table class=\"lines\">"
+           "<tr><th>frame</th><th>what</th><th>old build</th><th>new build</th></tr>\n";
+    std::size_t shown = 0;
+    for (const FrameDifference& frame : c.details) {
+        for (const auto& [what, lines] :
+             {std::pair{"native calls", &frame.natives}, std::pair{"log lines", &frame.log}}) {
+            if (lines->empty()) {
+                continue;
+            }
+            ++shown;
+            out += "<tr><td>" + frame_time(frame.frame, frame.game_ms) + "</td><td>" + what +
+                   "</td><td><pre>" + lines_cell(lines->old_lines, '-') + "</pre></td><td><pre>" +
+                   lines_cell(lines->new_lines, '+') + "</pre></td></tr>\n";
+        }
+    }
+    out += "</table>\n";
+    if (shown == 0) {
+        out += "<p>None: only the drawings differ.</p>\n";
+    }
+    if (c.differing_frames > c.details.size()) {
+        out += "<p>The first " + std::to_string(c.details.size()) +
+               " differing frames are listed.</p>\n";
+    }
+    return out + "</section>\n";
+}
+
+} // namespace
+
+std::string compare_html(const CompareBuilds& builds,
+                         const std::vector<ScenarioComparison>& scenarios) {
+    std::string out = R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Varnel: two builds compared</title>
+<link rel="icon" href="data:,">
+<style>
+  body { font: 14px/1.45 system-ui, sans-serif; margin: 16px 24px; color: #1d2126; }
+  h1 { font-size: 20px; } h2 { font-size: 17px; margin-top: 28px; } h3 { font-size: 15px; }
+  table { border-collapse: collapse; } td, th { text-align: left; padding: 3px 8px; border-bottom: 1px solid #ddd; vertical-align: top; }
+  .same { color: #1a7f37; font-weight: 600; } .differs { color: #cf222e; font-weight: 600; }
+  .pair { display: grid; grid-template-columns: 1fr 1fr; gap: 12px; }
+  .pair svg { width: 100%; height: auto; display: block; border: 1px solid #999; }
+  figure { margin: 0; } figcaption { font-weight: 600; margin-bottom: 4px; }
+  .thumbs { display: grid; grid-template-columns: repeat(auto-fill, minmax(360px, 1fr)); gap: 14px; }
+  .thumb .pair { gap: 4px; }
+  pre { margin: 0; font: 12px/1.35 ui-monospace, monospace; white-space: pre-wrap; }
+  .changes li { font-weight: 600; }
+</style></head><body>
+<h1>Varnel: two builds compared</h1>
+<table><tr><th>old build</th><td>)" +
+                      escaped(builds.old_label) + "</td></tr><tr><th>new build</th><td>" +
+                      escaped(builds.new_label) +
+                      "</td></tr></table>\n<p>Drawings are compared as drawn (texts and "
+                      "rectangles), not as pixels; outlined: what changed.</p>\n"
+                      "<h2>Verdicts</h2>\n<table><tr><th>scenario</th><th>verdict</th><th>"
+                      "frames</th><th>first difference</th></tr>\n";
+    for (const ScenarioComparison& c : scenarios) {
+        out +=
+            "<tr><td>" + escaped(c.path) + "</td><td class=\"" +
+            (c.identical ? "same\">identical" : "differs\">differs") + "</td><td>" +
+            std::to_string(c.old_frames) +
+            (c.old_frames == c.new_frames ? "" : " / " + std::to_string(c.new_frames)) +
+            "</td><td>" +
+            (c.details.empty() ? (c.identical ? "" : "outside the frames")
+                               : frame_time(c.details.front().frame, c.details.front().game_ms)) +
+            "</td></tr>\n";
+    }
+    out += "</table>\n";
+    for (const ScenarioComparison& c : scenarios) {
+        if (!c.identical) {
+            out += scenario_section(c);
+        }
+    }
+    return out + "</body></html>\n";
+}
+
+std::string compare_summary(const CompareBuilds& builds,
+                            const std::vector<ScenarioComparison>& scenarios) {
+    std::string out = "old: " + builds.old_label + "\nnew: " + builds.new_label + "\n";
+    std::size_t differ = 0;
+    for (const ScenarioComparison& c : scenarios) {
+        if (c.identical) {
+            out += c.path + ": identical (" + std::to_string(c.old_frames) + " frames)\n";
+            continue;
+        }
+        ++differ;
+        out += c.path + ": differs in " + std::to_string(c.differing_frames) + " frames (" +
+               std::to_string(c.runs.size()) + " runs; native calls in " +
+               std::to_string(c.native_frames) + ", log lines in " + std::to_string(c.log_frames) +
+               ")\n";
+        if (!c.details.empty()) {
+            out +=
+                "  first: " + frame_time(c.details.front().frame, c.details.front().game_ms) + "\n";
+        }
+        for (const DrawingChange& change : c.first_changes) {
+            out += "  " + change.what + "\n";
+        }
+        for (const FrameDifference& frame : c.details) {
+            if (!frame.log.empty()) {
+                for (const std::string& line : frame.log.old_lines) {
+                    out +=
+                        "  log, " + frame_time(frame.frame, frame.game_ms) + ": - " + line + "\n";
+                }
+                for (const std::string& line : frame.log.new_lines) {
+                    out +=
+                        "  log, " + frame_time(frame.frame, frame.game_ms) + ": + " + line + "\n";
+                }
+                break;
+            }
+        }
+    }
+    out += std::to_string(differ) + " of " + std::to_string(scenarios.size()) + " scenario" +
+           (scenarios.size() == 1 ? "" : "s") + " differ\n";
+    return out;
+}

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""varnel-sim --compare on a deliberately changed plugin.
+
+The changed build draws the third row of a vertical menu 2 px lower and
+writes the paramedics key's log line otherwise (tests/compare_tests.cmake).
+The demo scenario compared on both builds must:
+- exit 1, and its summary name the row that moved 2 px down and the log line;
+- write one self-contained compare.html that names the same, outlines what
+  changed in the first differing frame, and names both builds with hashes;
+and the same build compared with itself exits 0; bad input exits 2.
+Headless Chromium opens the report offline and takes the screenshot of
+docs/compare.md.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from live_browser_test import browser, fail  # noqa: E402
+
+DEMO = "scenarios/demo.scn"
+
+
+def compare(sim, *args):
+    return subprocess.run([sim, "--compare", *args], capture_output=True, text=True, timeout=120)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--plugin", required=True)
+    parser.add_argument("--changed", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+
+    out = os.path.join(args.work, "changed")
+    result = compare(args.sim, args.plugin, "--plugin", args.changed, DEMO, "--out", out)
+    if result.returncode != 1:
+        fail("the changed build: status %d, not 1\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    summary = result.stdout
+    moved = re.search(r'row "[^"]+" \(rectangle \d+\) moved 2 px down', summary)
+    if not moved:
+        fail("the summary does not name the row moved 2 px down:\n" + summary)
+    for expected in ("- KEYBIND: KP0031\n", "+ KEYBIND: KP0031 medics\n", "1 of 1 scenario differ"):
+        if expected not in summary:
+            fail("the summary lacks %r:\n%s" % (expected, summary))
+
+    report = open(os.path.join(out, "compare.html"), encoding="utf-8").read()
+    for expected in (moved.group(0).replace('"', "&quot;"), "KEYBIND: KP0031 medics",
+                     "libvarnel.so, built", "libchanged_plugin.so, built", "fnv ", ">differs<"):
+        if expected not in report:
+            fail("compare.html lacks %r" % expected)
+    # One file, offline: no address but the SVG namespace, nothing loaded.
+    addresses = set(re.findall(r'https?://[^"\s<]+', report)) - {"http://www.w3.org/2000/svg"}
+    if addresses or re.search(r'\ssrc=|href="(?!data:)', report):
+        fail("compare.html reaches out: %s" % addresses)
+
+    same = compare(args.sim, args.plugin, "--plugin", args.plugin, DEMO, "--out",
+                   os.path.join(args.work, "same"))
+    if same.returncode != 0 or "identical" not in same.stdout:
+        fail("the same build compared with itself: status %d\n%s%s" % (same.returncode, same.stdout, same.stderr))
+    bad_scenario = os.path.join(args.work, "bad.scn")
+    with open(bad_scenario, "w") as file:
+        file.write("press NOT_A_KEY\n")
+    for bad in ([os.path.join(args.work, "missing.so"), DEMO, "--out", args.work],
+                [args.plugin, bad_scenario, "--out", args.work],
+                [args.plugin, DEMO],
+                [args.plugin, "--out", args.work]):
+        result = compare(args.sim, *bad)
+        if result.returncode != 2:
+            fail("bad input %s: status %d, not 2" % (bad, result.returncode))
+
+    profile = tempfile.mkdtemp(prefix="varnel-chromium-")
+    driver = None
+    try:
+        driver = browser(profile)
+        driver.get("file://" + os.path.abspath(os.path.join(out, "compare.html")))
+        first_pair = driver.find_element(By.CSS_SELECTOR, "section.scenario .pair")
+        outlines = first_pair.find_elements(By.CSS_SELECTOR, "rect.changed")
+        if len(outlines) < 2:
+            fail("the first differing frame has %d outlines, not one per build" % len(outlines))
+        changes = driver.find_element(By.CSS_SELECTOR, "ul.changes").text
+        if "moved 2 px down" not in changes:
+            fail("the report's first frame does not say what moved: " + changes)
+        if args.screenshot:
+            driver.execute_script("document.querySelector('section.scenario').scrollIntoView()")
+            driver.save_screenshot(args.screenshot)
+    finally:
+        if driver is not None:
+            driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    print("compare named the moved row and the changed log line; identical and bad input as documented")
+
+
+if __name__ == "__main__":
+    main()
