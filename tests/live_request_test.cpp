@@ -136,6 +136,8 @@ TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
         R"({"type":"event","action":"model-unavailable","model":"POLICE; rm"})",
         R"({"type":"event","action":"model-unavailable","model":"a\nwait 1s"})",
         R"({"type":"event","action":"screen","width":100000,"height":720})",
+        R"({"type":"event","action":"give-wanted","number":6})",
+        R"({"type":"event","action":"give-wanted"})",
         R"({"type":"control","action":"speed","number":3})",
         R"({"type":"control","action":"shutdown"})",
         R"({"type":"script","action":"pause"})",
@@ -176,6 +178,13 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
         {R"({"type":"event","action":"model-available","model":"AIRBUS"})",
          "model available AIRBUS"},
         {R"({"type":"event","action":"screen","width":1280,"height":720})", "screen 1280 720"},
+        {R"({"type":"event","action":"target-subject"})", "target locked subject"},
+        {R"({"type":"event","action":"aim-subject"})", "target free-aim subject"},
+        {R"({"type":"event","action":"target-partner","number":2})", "target locked partner 2"},
+        {R"({"type":"event","action":"aim-partner","number":1})", "target free-aim partner 1"},
+        {R"({"type":"event","action":"target-none"})", "target none"},
+        {R"({"type":"event","action":"give-wanted","number":3})", "give-wanted 3"},
+        {R"({"type":"event","action":"clear-wanted"})", "give-wanted 0"},
         {R"({"type":"control","action":"pause"})", ""},
     };
     for (const Case& c : cases) {

@@ -27,4 +27,12 @@ if(NOT VARNEL_SANITIZE)
                      --work ${CMAKE_CURRENT_BINARY_DIR}/live-faults
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser.faults PROPERTIES TIMEOUT 180)
+    # The page as a modder meets it: hint, legend in view, arrows, targeting,
+    # wanted level, 1:1 and fit, map labels.
+    add_test(NAME live.browser.modders
+             COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_modder_browser_test.py
+                     --sim $<TARGET_FILE:varnel-sim>
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/live-modders
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(live.browser.modders PROPERTIES TIMEOUT 180)
 endif()

@@ -63,7 +63,11 @@ std::string LiveRun::event_refused(const LiveInput& input, const RunWatch& watch
     if (action == "delete-subject-vehicle" && watch.subject_vehicle == 0) {
         return "there is no callout vehicle yet";
     }
-    if ((action == "kill-partner" || action == "delete-partner") &&
+    if ((action == "target-subject" || action == "aim-subject") && watch.subject == 0) {
+        return "there is no callout driver yet";
+    }
+    if ((action == "kill-partner" || action == "delete-partner" || action == "target-partner" ||
+         action == "aim-partner") &&
         input.number > static_cast<int>(watch.partners.size())) {
         return "partner " + std::to_string(input.number) + " has not been created";
     }

@@ -15,14 +15,15 @@ constexpr std::array<std::string_view, 14> plugin_keys = {
     "F5",    "F6",   "F7",     "F8",      "F9",      "E",       "LSHIFT",
     "SPACE", "BACK", "RETURN", "NUMPAD0", "NUMPAD2", "NUMPAD5", "NUMPAD8"};
 
-// Events and what they take: nothing, a partner number, a model, a size.
-enum class Argument { none, partner, model, size };
+// Events and what they take: nothing, a partner number, a model, a size, a
+// wanted level.
+enum class Argument { none, partner, model, size, wanted };
 struct EventRow {
     std::string_view name;
     Argument argument;
     std::string_view line; // the scenario command
 };
-constexpr std::array<EventRow, 10> events = {{
+constexpr std::array<EventRow, 17> events = {{
     {"kill-player", Argument::none, "kill player"},
     {"revive-player", Argument::none, "revive player"},
     {"kill-subject", Argument::none, "kill subject"},
@@ -33,6 +34,14 @@ constexpr std::array<EventRow, 10> events = {{
     {"model-unavailable", Argument::model, "model unavailable"},
     {"model-available", Argument::model, "model available"},
     {"screen", Argument::size, "screen"},
+    // Locked on or aiming at a ped is what E acts on.
+    {"target-subject", Argument::none, "target locked subject"},
+    {"aim-subject", Argument::none, "target free-aim subject"},
+    {"target-partner", Argument::partner, "target locked partner"},
+    {"aim-partner", Argument::partner, "target free-aim partner"},
+    {"target-none", Argument::none, "target none"},
+    {"give-wanted", Argument::wanted, "give-wanted"},
+    {"clear-wanted", Argument::none, "give-wanted 0"},
 }};
 
 constexpr std::array<std::string_view, 7> controls = {"pause", "resume",     "step",   "speed",
@@ -167,6 +176,12 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
             return false;
         }
         break;
+    case Argument::wanted:
+        if (!json.contains("number") || !whole_number(json["number"], 0, 5, input.number)) {
+            error = "a wanted level from 0 to 5";
+            return false;
+        }
+        break;
     case Argument::size:
         if (!json.contains("width") || !json.contains("height") ||
             !whole_number(json["width"], 320, 7680, input.width) ||
@@ -190,6 +205,7 @@ std::string scenario_line(const LiveInput& input) {
         case Argument::none:
             break;
         case Argument::partner:
+        case Argument::wanted:
             line += " " + std::to_string(input.number);
             break;
         case Argument::model:
