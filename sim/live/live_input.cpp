@@ -30,7 +30,7 @@ std::string utc_stamp() {
 
 LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
     recording = recording_from(options.first, options.first_text, SimOptions{}.frame_ms);
-    paused = options.start_paused;
+    pace.paused = options.start_paused;
     Scenario one_frame;
     std::vector<std::string> errors;
     parse_scenario_text("wait " + std::to_string(recording.frame_ms) + "ms\n", "live", one_frame,
@@ -75,9 +75,9 @@ std::string LiveRun::event_refused(const LiveInput& input, const RunWatch& watch
 }
 
 void LiveRun::note_speed() {
-    recording.add(paused       ? "# paused"
-                  : speed == 0 ? "# speed: as fast as possible"
-                               : "# speed x" + std::to_string(speed));
+    recording.add(pace.paused       ? "# paused"
+                  : pace.speed == 0 ? "# pace.speed: as fast as possible"
+                                    : "# pace.speed x" + std::to_string(pace.speed));
 }
 
 void LiveRun::save() {
@@ -106,51 +106,51 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
     if (input.kind == Kind::control) {
         const std::string& action = input.action;
         if (action == "pause" || action == "resume") {
-            if (paused != (action == "pause")) {
-                paused = action == "pause";
-                next_due = LiveClock::now();
+            if (pace.paused != (action == "pause")) {
+                pace.paused = action == "pause";
+                pace.next_due = LiveClock::now();
                 note_speed();
             }
         } else if (action == "step") {
-            steps = paused && steps < 60 ? steps + 1 : steps;
+            pace.steps = pace.paused && pace.steps < 60 ? pace.steps + 1 : pace.steps;
         } else if (action == "speed") {
-            if (speed != input.number) {
-                speed = input.number;
-                next_due = LiveClock::now();
+            if (pace.speed != input.number) {
+                pace.speed = input.number;
+                pace.next_due = LiveClock::now();
                 note_speed();
             }
         } else if (action == "save") {
             std::lock_guard lock(shared.mutex);
             save();
         } else if (action == "clock-wrap") {
-            end = End::clock_wrap;
+            part->end = End::clock_wrap;
         } else if (action == "restart") {
-            end = End::restart;
+            part->end = End::restart;
         }
-        unpublished = true;
+        part->published.due = true;
         return;
     }
     if (input.kind == Kind::key) {
         const int code = key_code_of(input.key);
-        if (keys_down[code] == input.down) {
+        if (part->keys_down[code] == input.down) {
             return; // a repeat, or the release of a key pressed before a restart
         }
-        keys_down[code] = input.down;
+        part->keys_down[code] = input.down;
     } else if (const std::string refused = event_refused(input, watch); !refused.empty()) {
         notice = input.action + ": " + refused;
-        unpublished = true;
+        part->published.due = true;
         return;
     }
     Command command;
     const std::string line = scenario_line(input);
     if (command_of(line, command)) {
         recording.add(line);
-        pending.push_back(command);
+        part->pending.push_back(command);
         // The frame that sees it runs now, not at the next tick: the game
         // gets the same frames, the page its answer up to a frame sooner.
-        next_due = std::min(next_due, LiveClock::now());
+        pace.next_due = std::min(pace.next_due, LiveClock::now());
     }
-    unpublished = true;
+    part->published.due = true;
 }
 
 int LiveRun::key_code_of(const std::string& name) {

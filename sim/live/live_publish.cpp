@@ -22,33 +22,34 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
     std::string svg = frame_svg(frame, frame.width, frame.height);
     // Without the XML declaration: the page puts it into its document.
     svg.erase(0, svg.find("<svg"));
-    if (models.empty()) {
+    if (part->published.models.empty()) {
         std::vector<std::string> names;
         for (const auto& [hash, model] : world.models) {
             names.push_back(model.name);
         }
         std::sort(names.begin(), names.end());
-        models = names;
+        part->published.models = names;
     }
     const std::uint32_t elapsed = sim.now() - recording.start_tick;
     nlohmann::json state = {
         {"frame", sim.frame()},
         {"tick", sim.now()},
         {"game_time", format_game_time(elapsed)},
-        {"paused", paused},
-        {"speed", speed},
+        {"paused", pace.paused},
+        {"speed", pace.speed},
         {"build", build},
         {"plugin", options.plugin_path},
         {"notice", notice},
-        {"failure", failure},
+        {"failure", part->failure},
         {"replay_on_reload", options.replay_on_reload},
         {"can_save", !options.out_dir.empty()},
         {"recorded_lines", recording.played.size() + (recording.pending_frames > 0 ? 1 : 0)},
         {"partners", watch.partners.size()},
         {"subject", watch.subject != 0},
         {"subject_vehicle", watch.subject_vehicle != 0},
-        {"models", models},
-        {"overlay", overlay_json(world, fade_alpha(last_fade, fade_tick, sim.now()))},
+        {"models", part->published.models},
+        {"overlay", overlay_json(world, fade_alpha(part->published.last_fade,
+                                                   part->published.fade_tick, sim.now()))},
         {"map", map_json(world, watch)},
     };
     std::lock_guard lock(shared.mutex);
@@ -63,13 +64,13 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
         ++shared.svg_id;
     }
     shared.svg = std::move(svg);
-    shared.timeline.append(timeline.text, timeline_published);
-    timeline_published = timeline.text.size();
-    shared.log.append(watch.log, log_published);
-    log_published = watch.log.size();
-    if (recording.played.size() != recording_published) {
+    shared.timeline.append(part->timeline.text, part->published.timeline_at);
+    part->published.timeline_at = part->timeline.text.size();
+    shared.log.append(watch.log, part->published.log_at);
+    part->published.log_at = watch.log.size();
+    if (recording.played.size() != part->published.recording_lines) {
         shared.recording = recording.settled_text(build);
-        recording_published = recording.played.size();
+        part->published.recording_lines = recording.played.size();
     }
     shared.recording_wait_ms = recording.pending_frames * recording.frame_ms;
     ++shared.version;
@@ -80,8 +81,8 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
         ++shared.natives_serial;
         shared.wake.notify_all();
     }
-    last_publish = LiveClock::now();
-    unpublished = false;
+    part->published.last = LiveClock::now();
+    part->published.due = false;
 }
 
 std::string LiveRun::natives_text(Sim& sim) {

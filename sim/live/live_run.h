@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -38,37 +39,54 @@ class TextSink : public std::streambuf {
 
 enum class End { none, quit, reload, restart, clock_wrap };
 
-struct LiveRun {
-    const LiveOptions& options;
-    LiveShared& shared;
-    Recording recording;
-    std::string build;
-    TextSink timeline;
-    std::size_t timeline_published = 0;
-    std::size_t log_published = 0;
+// What the page has been given of one run: the publisher's own marks.
+struct Publication {
+    std::size_t timeline_at = 0;
+    std::size_t log_at = 0;
+    std::size_t recording_lines = static_cast<std::size_t>(-1);
+    nlohmann::json models = nlohmann::json::array(); // the game's, once per run
+    // The fade the plugin asked for last, and the tick it began (the overlay).
+    int last_fade = 0;
+    std::uint32_t fade_tick = 0;
+    LiveClock::time_point last{};
+    bool due = true; // something changed since the last publication
+};
 
+// What one run of the game owns, made fresh for each run (the first, a
+// rebuild, a restart) and dropped with it, so nothing of a run carries over.
+struct RunPart {
+    TextSink timeline; // the runner's
+    Publication published;
+    End end = End::none;
+    std::string failure;
+    bool keys_down[256] = {};
+    std::deque<Command> pending;
+    bool frame_ran = false;
+    // The frame after an input is shown at once, not at the next refresh.
+    bool input_before_frame = false;
+};
+
+// The real-time loop's pace, kept from run to run: paused or at a speed,
+// frames asked for one at a time while paused, and when the next is due.
+struct Pace {
     bool paused = false;
     int speed = 1; // 0: as fast as possible
     int steps = 0;
     LiveClock::time_point next_due{};
-    LiveClock::time_point last_publish{};
+};
+
+struct LiveRun {
+    const LiveOptions& options;
+    LiveShared& shared;
+    // What lasts the whole session: the recording, the build that runs, the
+    // pace, the plugin watch, the last refusal.
+    Recording recording;
+    std::string build;
+    Pace pace;
     PluginWatch plugin_watch;
-    bool unpublished = true;
-    bool frame_ran = false;
-    End end = End::none;
     std::string notice;
-    std::string failure;
-    bool keys_down[256] = {};
-
-    int last_fade = 0;
-    std::uint32_t fade_tick = 0;
-
-    std::deque<Command> pending;
     Command frame_command;
-    // The frame after an input is shown at once, not at the next refresh.
-    bool input_before_frame = false;
-    nlohmann::json models = nlohmann::json::array(); // the game's, once per run
-    std::size_t recording_published = static_cast<std::size_t>(-1);
+    std::unique_ptr<RunPart> part = std::make_unique<RunPart>(); // the run being played
 
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 

@@ -28,24 +28,24 @@ constexpr auto most_behind = 250ms;
 } // namespace
 
 Clock::duration LiveRun::frame_period() const {
-    return speed == 0 ? Clock::duration::zero()
-                      : std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::milliseconds(recording.frame_ms)) /
-                            speed;
+    return pace.speed == 0 ? Clock::duration::zero()
+                           : std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::milliseconds(recording.frame_ms)) /
+                                 pace.speed;
 }
 
 bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
-    if (frame_ran) {
-        frame_ran = false;
+    if (part->frame_ran) {
+        part->frame_ran = false;
         recording.frame();
-        unpublished = true;
-        if (sim.world().fade_level != last_fade) {
+        part->published.due = true;
+        if (sim.world().fade_level != part->published.last_fade) {
             // The fade began in the frame just drawn: one frame of it shows.
-            last_fade = sim.world().fade_level;
-            fade_tick = sim.now() - recording.frame_ms;
+            part->published.last_fade = sim.world().fade_level;
+            part->published.fade_tick = sim.now() - recording.frame_ms;
         }
-        if (input_before_frame) {
-            input_before_frame = false;
+        if (part->input_before_frame) {
+            part->input_before_frame = false;
             publish(sim, watch);
         }
     }
@@ -57,47 +57,48 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
             inputs.swap(shared.inputs);
             natives_wanted = shared.natives_wanted;
             if (shared.quit || stop_signal_name() != nullptr) {
-                end = End::quit;
+                part->end = End::quit;
             }
         }
         for (const LiveInput& input : inputs) {
             take_input(input, watch);
         }
         const Clock::time_point now = Clock::now();
-        if (end == End::none && plugin_rebuilt(plugin_watch, options.plugin_path, now)) {
-            end = End::reload;
+        if (part->end == End::none && plugin_rebuilt(plugin_watch, options.plugin_path, now)) {
+            part->end = End::reload;
         }
-        if (end != End::none) {
+        if (part->end != End::none) {
             publish(sim, watch);
             return false;
         }
-        if (!pending.empty()) {
-            out = pending.front();
-            pending.pop_front();
-            input_before_frame = true;
+        if (!part->pending.empty()) {
+            out = part->pending.front();
+            part->pending.pop_front();
+            part->input_before_frame = true;
             return true;
         }
-        if (natives_wanted || (unpublished && now - last_publish >= publish_every)) {
+        if (natives_wanted ||
+            (part->published.due && now - part->published.last >= publish_every)) {
             publish(sim, watch);
         }
-        if (paused ? steps > 0 : now >= next_due) {
-            if (paused) {
-                --steps;
+        if (pace.paused ? pace.steps > 0 : now >= pace.next_due) {
+            if (pace.paused) {
+                --pace.steps;
             } else {
-                next_due =
-                    now - next_due > most_behind ? now + frame_period() : next_due + frame_period();
+                pace.next_due = now - pace.next_due > most_behind ? now + frame_period()
+                                                                  : pace.next_due + frame_period();
             }
-            frame_ran = true;
+            part->frame_ran = true;
             out = frame_command;
             return true;
         }
         // Paused, nothing runs until an input: show what there is now.
-        if (unpublished && paused) {
+        if (part->published.due && pace.paused) {
             publish(sim, watch);
         }
         std::unique_lock lock(shared.mutex);
-        const auto until =
-            paused ? now + plugin_look_every : std::min(next_due, now + plugin_look_every);
+        const auto until = pace.paused ? now + plugin_look_every
+                                       : std::min(pace.next_due, now + plugin_look_every);
         shared.wake.wait_until(lock, until, [&] {
             return !shared.inputs.empty() || shared.quit || shared.natives_wanted;
         });
@@ -124,17 +125,10 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
                            : take_plugin_build(options.plugin_path, copies, build_number);
         run.build = build.label;
-        run.unpublished = true;
         run.notice.clear();
-        run.end = End::none;
-        run.failure.clear();
-        run.pending.clear();
-        run.timeline.text.clear();
-        run.timeline_published = run.log_published = 0;
-        run.last_fade = 0;
-        run.models = nlohmann::json::array();
-        run.recording_published = static_cast<std::size_t>(-1);
-        std::fill(std::begin(run.keys_down), std::end(run.keys_down), false);
+        // Nothing of the run before carries over: its keys, inputs, timeline,
+        // what the page was given of it, how it ended.
+        run.part = std::make_unique<RunPart>();
         {
             std::lock_guard lock(shared.mutex);
             ++shared.run;
@@ -169,8 +163,8 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run_options.next_command = [&run](Sim& sim, RunWatch& watch, Command& command) {
             return run.next(sim, watch, command);
         };
-        run.next_due = Clock::now();
-        std::ostream timeline(&run.timeline);
+        run.pace.next_due = Clock::now();
+        std::ostream timeline(&run.part->timeline);
         RunResult result;
         if (build.error.empty()) {
             result = run_scenario(scenario, run_options, timeline);
@@ -179,24 +173,24 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             result.failures.push_back(build.error);
         }
         std::printf("session %s: %s\n",
-                    run.end == End::reload ? "reloads the rebuilt plugin" : "run ended",
+                    run.part->end == End::reload ? "reloads the rebuilt plugin" : "run ended",
                     run.build.c_str());
 
-        if (run.end == End::none) {
+        if (run.part->end == End::none) {
             // The run stopped by itself: show why, and wait for a rebuild,
             // a restart or the end.
-            run.failure = result.failures.empty() ? "the run ended" : result.failures.back();
+            run.part->failure = result.failures.empty() ? "the run ended" : result.failures.back();
             // Named by the watched file, not by the private copy it loaded.
-            for (std::size_t at;
-                 !build.copy.empty() && (at = run.failure.find(build.copy)) != std::string::npos;) {
-                run.failure.replace(at, build.copy.size(), options.plugin_path);
+            for (std::size_t at; !build.copy.empty() &&
+                                 (at = run.part->failure.find(build.copy)) != std::string::npos;) {
+                run.part->failure.replace(at, build.copy.size(), options.plugin_path);
             }
             {
                 std::lock_guard lock(shared.mutex);
-                shared.timeline.append(run.timeline.text, run.timeline_published);
+                shared.timeline.append(run.part->timeline.text, run.part->published.timeline_at);
                 nlohmann::json state =
                     nlohmann::json::parse(shared.state_json.empty() ? "{}" : shared.state_json);
-                state["failure"] = run.failure;
+                state["failure"] = run.part->failure;
                 state["build"] = nullptr; // none runs now
                 state["tried"] = run.build;
                 ++shared.version;
@@ -204,28 +198,28 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
                 shared.state_json =
                     state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }
-            while (run.end == End::none) {
+            while (run.part->end == End::none) {
                 std::unique_lock lock(shared.mutex);
                 shared.wake.wait_for(lock, plugin_look_every);
                 if (shared.quit || stop_signal_name() != nullptr) {
-                    run.end = End::quit;
+                    run.part->end = End::quit;
                 }
                 for (const LiveInput& input : shared.inputs) {
                     if (input.kind == LiveInput::Kind::control && input.action == "restart") {
-                        run.end = End::restart;
+                        run.part->end = End::restart;
                     } else if (input.kind == LiveInput::Kind::control && input.action == "save") {
                         run.save();
                     }
                 }
                 shared.inputs.clear();
                 lock.unlock();
-                if (run.end == End::none &&
+                if (run.part->end == End::none &&
                     plugin_rebuilt(run.plugin_watch, options.plugin_path, Clock::now())) {
-                    run.end = End::reload;
+                    run.part->end = End::reload;
                 }
             }
         }
-        switch (run.end) {
+        switch (run.part->end) {
         case End::quit:
             if (!options.out_dir.empty()) {
                 std::lock_guard lock(shared.mutex);
