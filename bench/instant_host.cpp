@@ -1,6 +1,6 @@
 #include "instant_host.h"
 
-#include "platform/plugin_loader.h"
+#include "host/plugin_loader.h"
 #include "platform/host.h"
 
 #include <cstring>

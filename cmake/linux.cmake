@@ -2,31 +2,21 @@
 varnel_plugin_library(varnel_plugin ${VARNEL_PLUGIN_SOURCES})
 set_target_properties(varnel_plugin PROPERTIES OUTPUT_NAME varnel)
 
-# varnel_sim_library(NAME): the simulated game, script host and Sim on this
-# platform's layer, as an object library (the fuzz build makes its own).
-function(varnel_sim_library name)
-    add_library(${name} OBJECT ${VARNEL_SIM_SOURCES} ${VARNEL_PLATFORM_SOURCES}
-                ${VARNEL_PLATFORM_POSIX_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/sim ${PROJECT_SOURCE_DIR}/src)
-    target_compile_definitions(${name} PRIVATE
-        VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
-    target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
-    add_dependencies(${name} varnel_plugin)
-endfunction()
-varnel_sim_library(varnel_sim)
+# The simulator's layers (the fuzz build makes its own, instrumented).
+varnel_sim_layers(SYSTEM POSIX CHAOS)
+# A session loads the plugin built alongside unless told otherwise.
+target_compile_definitions(varnel_sim PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
 
-# Executables export the host's functions so the loaded plugin finds them.
+# varnel_sim_executable(NAME SOURCES...): a program that runs sessions. It
+# links the seam and exports it, so the loaded plugin finds the host's
+# functions; runs load the plugin built alongside, so building one rebuilds
+# the other.
 function(varnel_sim_executable name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE varnel_sim)
+    target_link_libraries(${name} PRIVATE varnel_sim varnel_seam)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-    # Runs load the plugin built alongside: building one rebuilds the other.
     add_dependencies(${name} varnel_plugin)
 endfunction()
-
-# Scenario files, shared by varnel-sim and the tests.
-add_library(varnel_scenario OBJECT ${VARNEL_SCENARIO_SOURCES})
-target_link_libraries(varnel_scenario PUBLIC varnel_sim)
 
 include(sim/live/live.cmake)
 include(sim/compare/compare.cmake)

@@ -25,9 +25,47 @@ set(VARNEL_PLUGIN_SOURCES
     src/callouts/vehicle_callout_tables.cpp
 )
 
-# The simulator's portable layers: the game model, the host, Sim, pictures.
-set(VARNEL_SIM_SOURCES
+# The simulator, one list per layer from the bottom up (see
+# docs/architecture.md and sim/include_rules). What differs between systems
+# has a list per system: POSIX or WIN32.
+
+# platform: the operating system and nothing else. Fibers switch without a
+# system call where the processor has its own switch; ucontext serves
+# everywhere else.
+set(VARNEL_PLATFORM_SOURCES
+    sim/platform/files.cpp
+    sim/platform/growing_file.cpp
+    sim/platform/stop_signals.cpp
+)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(VARNEL_FIBER_SOURCE sim/platform/fiber_x86_64.cpp)
+else()
+    set(VARNEL_FIBER_SOURCE sim/platform/fiber_ucontext.cpp)
+endif()
+set(VARNEL_PLATFORM_POSIX_SOURCES
+    ${VARNEL_FIBER_SOURCE}
+    sim/platform/file_lock_posix.cpp
+    sim/platform/files_posix.cpp
+    sim/platform/input_file_posix.cpp
+    sim/platform/library_posix.cpp
+    sim/platform/svg_converter_posix.cpp
+    sim/platform/wall_clock_posix.cpp
+    sim/platform/write_signals_posix.cpp
+)
+set(VARNEL_PLATFORM_WIN32_SOURCES
+    sim/platform/fiber_win32.cpp
+    sim/platform/file_lock_win32.cpp
+    sim/platform/files_win32.cpp
+    sim/platform/input_file_win32.cpp
+    sim/platform/library_win32.cpp
+    sim/platform/svg_converter_win32.cpp
+    sim/platform/write_signals_win32.cpp
+)
+
+# game: the world and one file of natives per area.
+set(VARNEL_GAME_SOURCES
     sim/game/world.cpp
+    sim/game/world_view.cpp
     sim/game/model_names.cpp
     sim/game/native_table.cpp
     sim/game/game_signatures.cpp
@@ -41,15 +79,30 @@ set(VARNEL_SIM_SOURCES
     sim/game/text_metrics.cpp
     sim/game/screen.cpp
     sim/game/menu_view.cpp
-    sim/game/log_file.cpp
+)
+
+# host: the script host, its trace and the plugin loader. The seam, the
+# plugin's imports forwarded to the host, goes into each program itself
+# (POSIX) or into the stand-in ScriptHookV.dll (WIN32).
+set(VARNEL_HOST_SOURCES
     sim/host/host.cpp
     sim/host/trace.cpp
-    sim/sim.cpp
+)
+set(VARNEL_HOST_POSIX_SOURCES sim/host/plugin_loader_posix.cpp)
+set(VARNEL_HOST_WIN32_SOURCES sim/host/plugin_loader_win32.cpp)
+set(VARNEL_SEAM_POSIX_SOURCES sim/host/seam_posix.cpp)
+set(VARNEL_SEAM_WIN32_SOURCES sim/host/seam_win32.cpp)
+
+# Sim: one session.
+set(VARNEL_SIM_SOURCES sim/sim.cpp)
+
+# picture: frames as SVG and PNG.
+set(VARNEL_PICTURE_SOURCES
     sim/picture/frame_svg.cpp
     sim/picture/frame_png.cpp
 )
 
-# Scenario files: the parser and the runner behind varnel-sim and the tests.
+# scenario: the parser and the runner behind varnel-sim and the tests.
 set(VARNEL_SCENARIO_SOURCES
     sim/scenario/build_label.cpp
     sim/scenario/conditions.cpp
@@ -65,7 +118,24 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/words.cpp
 )
 
-# varnel-sim --compare: two builds compared frame by frame.
+# chaos: seeded faults around the plugin, invariants checked per frame.
+set(VARNEL_CHAOS_SOURCES
+    sim/chaos/system_texts.cpp
+    sim/chaos/violations.cpp
+    sim/chaos/handle_check.cpp
+    sim/chaos/plugin_state.cpp
+    sim/chaos/made_tally.cpp
+    sim/chaos/drawing_rules.cpp
+    sim/chaos/log_order.cpp
+    sim/chaos/monitor.cpp
+    sim/chaos/faults.cpp
+    sim/chaos/chaos_driver.cpp
+    sim/chaos/session.cpp
+    sim/chaos/report.cpp
+    sim/chaos/options.cpp
+)
+
+# compare: varnel-sim --compare, two builds compared frame by frame.
 set(VARNEL_COMPARE_SOURCES
     sim/compare/capture.cpp
     sim/compare/compare_main.cpp
@@ -74,38 +144,22 @@ set(VARNEL_COMPARE_SOURCES
     sim/compare/report.cpp
 )
 
-# The platform layer: what serves both, then one list per platform. Fibers
-# switch without a system call where the processor has its own switch;
-# ucontext serves everywhere else.
-set(VARNEL_PLATFORM_SOURCES
-    sim/platform/files.cpp
-    sim/platform/stop_signals.cpp
-)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    set(VARNEL_FIBER_SOURCE sim/platform/fiber_x86_64.cpp)
-else()
-    set(VARNEL_FIBER_SOURCE sim/platform/fiber_ucontext.cpp)
-endif()
-set(VARNEL_PLATFORM_POSIX_SOURCES
-    ${VARNEL_FIBER_SOURCE}
-    sim/platform/file_lock_posix.cpp
-    sim/platform/files_posix.cpp
-    sim/platform/input_file_posix.cpp
-    sim/platform/plugin_loader_posix.cpp
-    sim/platform/seam_posix.cpp
-    sim/platform/svg_converter_posix.cpp
-    sim/platform/write_signals_posix.cpp
-)
-set(VARNEL_PLATFORM_WIN32_SOURCES
-    sim/platform/fiber_win32.cpp
-    sim/platform/file_lock_win32.cpp
-    sim/platform/files_win32.cpp
-    sim/platform/input_file_win32.cpp
-    sim/platform/plugin_loader_win32.cpp
-    sim/platform/svg_converter_win32.cpp
-    sim/platform/write_signals_win32.cpp
+# live: varnel-sim --live (POSIX only); its page is compiled in as well.
+set(VARNEL_LIVE_SOURCES
+    sim/live/request.cpp
+    sim/live/server.cpp
+    sim/live/connections.cpp
+    sim/live/recording.cpp
+    sim/live/world_view.cpp
+    sim/live/plugin_watch.cpp
+    sim/live/live_input.cpp
+    sim/live/live_publish.cpp
+    sim/live/session.cpp
+    sim/live/live_main.cpp
 )
 
-foreach(list PLUGIN SIM SCENARIO PLATFORM PLATFORM_POSIX PLATFORM_WIN32)
+set(VARNEL_SOURCE_LISTS PLUGIN PLATFORM PLATFORM_POSIX PLATFORM_WIN32 GAME HOST HOST_POSIX
+    HOST_WIN32 SEAM_POSIX SEAM_WIN32 SIM PICTURE SCENARIO CHAOS COMPARE LIVE)
+foreach(list ${VARNEL_SOURCE_LISTS})
     list(TRANSFORM VARNEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()

@@ -1,20 +1,16 @@
 # libFuzzer targets. The fuzz build has its own copies of the simulator's
 # layers, instrumented for coverage; the plugin library is not, since every
 # input loads it afresh (its own coverage comes from the native-call features).
-varnel_sim_library(varnel_sim_fuzz)
-get_target_property(varnel_chaos_sources varnel_chaos SOURCES)
-add_library(varnel_chaos_fuzz OBJECT ${varnel_chaos_sources})
-target_link_libraries(varnel_chaos_fuzz PUBLIC varnel_sim_fuzz)
-foreach(library varnel_sim_fuzz varnel_chaos_fuzz)
-    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
-endforeach()
+varnel_sim_layers(SYSTEM POSIX SUFFIX _fuzz CHAOS COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+target_compile_definitions(varnel_sim_fuzz PRIVATE
+    VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
 
 # varnel_fuzz_target(NAME SOURCES...): a libFuzzer executable over the
 # instrumented simulator, loading the plugin built alongside. Link the
 # instrumented layer it drives as well.
 function(varnel_fuzz_target name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE varnel_sim_fuzz)
+    target_link_libraries(${name} PRIVATE varnel_sim_fuzz varnel_seam_fuzz)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -1,7 +1,4 @@
 # libFuzzer over the scenario language: the parser, varnel-sim's checks of
 # names and folders, and the run's setup with a short game-time cap.
-add_library(varnel_scenario_fuzz OBJECT ${VARNEL_SCENARIO_SOURCES})
-target_link_libraries(varnel_scenario_fuzz PUBLIC varnel_sim_fuzz)
-target_compile_options(varnel_scenario_fuzz PRIVATE -fsanitize=fuzzer-no-link)
 varnel_fuzz_target(varnel-fuzz-scenario ${PROJECT_SOURCE_DIR}/fuzz/fuzz_scenario.cpp)
 target_link_libraries(varnel-fuzz-scenario PRIVATE varnel_scenario_fuzz)

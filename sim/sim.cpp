@@ -1,5 +1,6 @@
 #include "sim.h"
 
+#include "host/host.h"
 #include "platform/files.h"
 
 #include <cstdlib>
@@ -69,6 +70,14 @@ Sim::~Sim() {
         remove_dir_tree(options.work_dir);
     }
 }
+
+bool Sim::ok() const { return error.empty() && host_->failure.empty(); }
+const std::string& Sim::failure() const { return error.empty() ? host_->failure : error; }
+
+World& Sim::world() { return host_->world; }
+const World& Sim::world() const { return host_->world; }
+std::uint32_t Sim::now() const { return host_->now; }
+std::uint64_t Sim::frame() const { return host_->frame; }
 
 bool Sim::step() { return ok() && host_run_frame(*host_); }
 

@@ -2,12 +2,17 @@
 // tests, the varnel-sim command and the benchmarks.
 #pragma once
 
-#include "host/host.h"
-#include "platform/plugin_loader.h"
+#include "host/counters.h"
+#include "host/plugin_loader.h"
+#include "host/trace.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// The host stays private to the session; the world is the game model's.
+struct Host;
+struct World;
 
 struct SimOptions {
     // The plugin library; empty means the one this build made.
@@ -51,13 +56,13 @@ struct Sim {
     Sim(const Sim&) = delete;
     Sim& operator=(const Sim&) = delete;
 
-    bool ok() const { return error.empty() && host_->failure.empty(); }
-    const std::string& failure() const { return error.empty() ? host_->failure : error; }
+    bool ok() const;
+    const std::string& failure() const;
 
-    World& world() { return host_->world; }
-    const World& world() const { return host_->world; }
-    std::uint32_t now() const { return host_->now; }
-    std::uint64_t frame() const { return host_->frame; }
+    World& world();
+    const World& world() const;
+    std::uint32_t now() const;
+    std::uint64_t frame() const;
 
     // Game time each frame advances the clock by; a change holds from the next frame on.
     std::uint32_t frame_ms() const;

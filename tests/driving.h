@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/plugin_facts.h"
+#include "game/world.h"
 #include "sim.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "game/menu_view.h"
 #include "game/plugin_facts.h"
+#include "game/world.h"
 #include "sim.h"
 #include "ui_plugin.h"
 

@@ -2,18 +2,14 @@
 # our own and runners that load a real .asi, run its scripts as Win32 fibers
 # and answer natives from the simulator's game model. Every binary links its
 # runtimes in, so Wine needs nothing beyond its own system libraries.
-add_library(scripthook_standin SHARED sim/platform/seam_win32.cpp wincheck/ScriptHookV.def)
-target_include_directories(scripthook_standin PRIVATE sim)
+varnel_sim_layers(SYSTEM WIN32 COMPILE_OPTIONS -O2)
+# Found by LoadLibrary in the runner's own folder, next to ScriptHookV.dll.
+target_compile_definitions(varnel_sim PRIVATE VARNEL_PLUGIN_PATH="Varnel.asi")
+
+add_library(scripthook_standin SHARED wincheck/ScriptHookV.def)
+target_link_libraries(scripthook_standin PRIVATE varnel_seam)
 set_target_properties(scripthook_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "")
 target_link_options(scripthook_standin PRIVATE -static -static-libgcc -static-libstdc++)
-
-add_library(varnel_sim_win32 OBJECT ${VARNEL_SIM_SOURCES} ${VARNEL_SCENARIO_SOURCES}
-            ${VARNEL_PLATFORM_SOURCES} ${VARNEL_PLATFORM_WIN32_SOURCES})
-target_include_directories(varnel_sim_win32 PUBLIC sim src)
-# -O2 as on Linux: GCC 12's -O3 inlining raises false -Wrestrict errors in std::string.
-target_compile_options(varnel_sim_win32 PUBLIC -O2)
-# Found by LoadLibrary in the runner's own folder, next to ScriptHookV.dll.
-target_compile_definitions(varnel_sim_win32 PRIVATE VARNEL_PLUGIN_PATH="Varnel.asi")
 
 # The catalogue plugin of the Linux tests as a Windows library too: it calls
 # every native, reads the clock and the keys, and can make the host fail.
@@ -24,7 +20,8 @@ set_target_properties(catalogue_asi PROPERTIES OUTPUT_NAME catalogue)
 # scenario files as on Linux; varnel-firstlook tells which scripts were registered.
 function(varnel_win32_runner name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE varnel_sim_win32)
+    target_link_libraries(${name} PRIVATE varnel_scenario)
+    target_compile_options(${name} PRIVATE -O2)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     add_dependencies(${name} varnel_asi catalogue_asi scripthook_standin)
 endfunction()

@@ -1,5 +1,7 @@
 #include "chaos/chaos_driver.h"
 
+#include "game/world.h"
+
 #include "game/plugin_facts.h"
 
 #include <iterator>

@@ -1,5 +1,7 @@
 #include "chaos/faults.h"
 
+#include "game/world.h"
+
 #include <filesystem>
 
 namespace fs = std::filesystem;

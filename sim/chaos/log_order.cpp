@@ -1,6 +1,6 @@
 #include "chaos/log_order.h"
 
-#include "game/log_file.h"
+#include "platform/growing_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -117,7 +117,7 @@ void set_log_blocked(LogOrder& log, bool blocked) {
 
 void check_log(LogOrder& log, bool on_duty, Violations& violations) {
     if (!log.blocked) {
-        if (read_log_file(log.path, log.bytes) == LogChange::restarted) {
+        if (read_growing_file(log.path, log.bytes) == FileGrowth::restarted) {
             log.parsed = 0;
             log.texts_in_file = 0;
         }

@@ -1,7 +1,7 @@
 #include "chaos/made_tally.h"
 
 #include "chaos/watched_calls.h"
-#include "game/world.h"
+#include "game/world_view.h"
 
 #include <string>
 
@@ -25,7 +25,7 @@ MadeThing& make(std::map<int, MadeThing>& things, MadeKind kind, int handle, int
 
 // Each service request keeps only its newest incident: the older one must
 // have been ended first.
-void follow_incident(MadeTally& made, const TraceEntry& entry, int callout, World& world,
+void follow_incident(MadeTally& made, const TraceEntry& entry, int callout, const World& world,
                      Violations& violations) {
     const int out = entry.native == watched().create_incident ? 6 : 4;
     const int id = decode_after(entry.args[out]);
@@ -62,7 +62,7 @@ void follow_partner(MadeTally& made, int handle, int callout) {
 }
 
 Outcome classify(const MadeTally& made, const MadeThing& thing, const PluginState& state,
-                 World& world) {
+                 const World& world) {
     if (thing.handed_back) {
         return Outcome::handed_back;
     }
@@ -144,7 +144,7 @@ void Tally::add(const Tally& other) {
     models_released += other.models_released;
 }
 
-void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state, World& world,
+void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state, const World& world,
                  Violations& violations) {
     const WatchedNatives& w = watched();
     const NativeInfo* native = entry.native;
@@ -200,7 +200,7 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
     }
 }
 
-void finish_tally(MadeTally& made, const PluginState& state, World& world, Violations& violations) {
+void finish_tally(MadeTally& made, const PluginState& state, const World& world, Violations& violations) {
     if (made.finished) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "chaos/monitor.h"
 
+#include "game/world_view.h"
+
 #include <cstring>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "chaos/session.h"
 
+#include "game/world.h"
+
 #include "chaos/chaos_driver.h"
 #include "game/plugin_facts.h"
 

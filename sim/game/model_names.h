@@ -1,5 +1,10 @@
+// The game's models by name, and the hash it knows each name by.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+// The game's name hash (Jenkins one-at-a-time over the lower-cased name).
+std::uint32_t joaat(const char* name);
 
 const std::vector<const char*>& game_model_names();

@@ -2,21 +2,6 @@
 
 #include "game/model_names.h"
 
-#include <cctype>
-
-std::uint32_t joaat(const char* name) {
-    std::uint32_t hash = 0;
-    for (const char* c = name; *c != '\0'; ++c) {
-        hash += static_cast<std::uint8_t>(std::tolower(static_cast<unsigned char>(*c)));
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
-}
-
 void world_init(World& world) {
     for (const char* name : game_model_names()) {
         ModelInfo model;

@@ -2,6 +2,7 @@
 // shift, answer every native the plugin calls, and let tests look inside.
 #pragma once
 
+#include "game/model_names.h"
 #include "game/screen.h"
 
 #include <cstdint>
@@ -158,9 +159,6 @@ struct World {
     int next_incident_id = 1;
     int fade_level = 0; // last fade: -duration out, +duration in
 };
-
-// The game's name hash (Jenkins one-at-a-time over the lower-cased name).
-std::uint32_t joaat(const char* name);
 
 // A world with the player standing in the city as the default character, and
 // every model the plugin can ask for known to the game.

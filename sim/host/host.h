@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/world.h"
+#include "host/counters.h"
 #include "host/plugin_calls.h"
 #include "host/trace.h"
 #include "platform/fiber.h"
@@ -17,17 +18,6 @@ struct ScriptSlot {
     Fiber fiber;
     std::uint32_t wake_tick = 0;
     bool stopped = false; // parked for good after a failure
-};
-
-// Calls into the host, by kind, and the most any script made between two of
-// its waits (a script that never waits would starve the game).
-struct HostCounters {
-    std::uint64_t native_init = 0;
-    std::uint64_t native_push = 0;
-    std::uint64_t native_call = 0;
-    std::uint64_t script_wait = 0;
-    std::uint64_t calls_since_wait = 0;
-    std::uint64_t most_calls_between_waits = 0;
 };
 
 constexpr std::size_t max_scripts = 16;

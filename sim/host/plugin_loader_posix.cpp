@@ -1,22 +1,20 @@
-#include "platform/plugin_loader.h"
+#include "host/plugin_loader.h"
 
-#include <dlfcn.h>
+#include "platform/library.h"
 
 struct HINSTANCE__;
 
 bool load_plugin(const std::string& path, PluginLibrary& library, std::string& error) {
-    // RTLD_LOCAL keeps each load's symbols to itself, so a closed library is
-    // really unloaded and the next load starts from its initial state.
-    library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    library.handle = library_open(path, reason);
     if (library.handle == nullptr) {
-        const char* reason = dlerror();
-        error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown error");
+        error = "cannot load " + path + ": " + reason;
         return false;
     }
-    void* entry = dlsym(library.handle, "DllMain");
+    void* entry = library_symbol(library.handle, "DllMain");
     if (entry == nullptr) {
         error = path + " has no DllMain";
-        dlclose(library.handle);
+        library_close(library.handle);
         library.handle = nullptr;
         return false;
     }
@@ -31,21 +29,15 @@ bool load_plugin(const std::string& path, PluginLibrary& library, std::string& e
 
 void unload_plugin(PluginLibrary& library) {
     if (library.handle != nullptr) {
-        dlclose(library.handle);
+        library_close(library.handle);
     }
     library = PluginLibrary{};
 }
 
 void* plugin_symbol(const PluginLibrary& library, const char* name) {
-    return library.handle != nullptr ? dlsym(library.handle, name) : nullptr;
+    return library.handle != nullptr ? library_symbol(library.handle, name) : nullptr;
 }
 
 std::uintptr_t plugin_offset(const PluginLibrary& library, const void* address) {
-    Dl_info info{};
-    if (library.dll_main == nullptr ||
-        dladdr(reinterpret_cast<const void*>(library.dll_main), &info) == 0) {
-        return 0;
-    }
-    return reinterpret_cast<std::uintptr_t>(address) -
-           reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    return library_offset(library.handle, reinterpret_cast<const void*>(library.dll_main), address);
 }

@@ -1,11 +1,11 @@
 // The stand-in ScriptHookV.dll: exports the five script-host functions under
 // the names the real script hook uses (see wincheck/ScriptHookV.def) and
 // forwards each to the simulator's host in the runner.
-#include "platform/script_host_win32.h"
+#include "host/script_host_win32.h"
+#include "platform/host.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <windows.h>
 
 namespace {
 

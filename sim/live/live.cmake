@@ -12,19 +12,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 file(READ ${VARNEL_LIVE_PAGE_SOURCE} VARNEL_LIVE_PAGE)
 configure_file(${PROJECT_SOURCE_DIR}/sim/live/page.cpp.in ${CMAKE_BINARY_DIR}/live_page.cpp @ONLY)
 
-add_library(varnel_live OBJECT
-    ${PROJECT_SOURCE_DIR}/sim/live/request.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/server.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/connections.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/recording.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/world_view.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/plugin_watch.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/live_input.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/live_publish.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/session.cpp
-    ${PROJECT_SOURCE_DIR}/sim/live/live_main.cpp
-    ${CMAKE_BINARY_DIR}/live_page.cpp
-)
+add_library(varnel_live STATIC ${VARNEL_LIVE_SOURCES} ${CMAKE_BINARY_DIR}/live_page.cpp)
 target_include_directories(varnel_live SYSTEM PUBLIC ${VARNEL_HTTPLIB_INCLUDE})
 target_link_libraries(varnel_live PUBLIC varnel_scenario ${VARNEL_HTTPLIB_LIBRARY}
                       nlohmann_json::nlohmann_json Threads::Threads)

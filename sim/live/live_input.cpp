@@ -2,13 +2,14 @@
 // it plays, recorded as the scenario line that replays it.
 #include "live/live_run.h"
 
+
 #include "platform/stop_signals.h"
+#include "platform/wall_clock.h"
 #include "scenario/key_names.h"
 #include "scenario/parser.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,14 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utc_stamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
+std::string utc_stamp() { return utc_text(wall_seconds_now(), "%Y%m%d-%H%M%S"); }
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // the log and the recording, published for the server's threads to read.
 #include "live/live_run.h"
 
+#include "game/world_view.h"
+
 #include "live/world_view.h"
 #include "picture/frame_picture.h"
 #include "scenario/runner.h"
@@ -17,7 +19,7 @@ constexpr std::size_t natives_shown = 200;
 } // namespace
 
 void LiveRun::publish(Sim& sim, RunWatch& watch) {
-    World& world = sim.world();
+    const World& world = sim.world();
     const FrameDrawing& frame = world.screen.current;
     std::string svg = frame_svg(frame, frame.width, frame.height);
     // Without the XML declaration: the page puts it into its document.

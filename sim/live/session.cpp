@@ -1,5 +1,6 @@
 #include "live/session.h"
 
+#include "game/world_view.h"
 #include "live/live_run.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"

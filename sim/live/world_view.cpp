@@ -1,7 +1,7 @@
 #include "live/world_view.h"
 
 #include "game/model_names.h"
-#include "game/world.h"
+#include "game/world_view.h"
 #include "scenario/run_watch.h"
 
 #include <string>
@@ -56,7 +56,7 @@ float fade_alpha(int fade_level, std::uint32_t fade_tick, std::uint32_t now) {
     return fade_level < 0 ? done : 1.0f - done;
 }
 
-nlohmann::json overlay_json(World& world, float fade) {
+nlohmann::json overlay_json(const World& world, float fade) {
     nlohmann::json lights = nlohmann::json::array();
     for (const SpotLight& light : world.screen.current.spotlights) {
         lights.push_back(
@@ -77,7 +77,7 @@ nlohmann::json overlay_json(World& world, float fade) {
             {"height", world.screen.current.height}};
 }
 
-nlohmann::json map_json(World& world, const RunWatch& watch) {
+nlohmann::json map_json(const World& world, const RunWatch& watch) {
     nlohmann::json entities = nlohmann::json::array();
     for (const auto& [handle, entity] : world.entities) {
         // The crowd the game made on its own is left out; the player and

@@ -14,8 +14,8 @@ struct RunWatch;
 // plugin asked for last (World::fade_level) and when it asked.
 float fade_alpha(int fade_level, std::uint32_t fade_tick, std::uint32_t now);
 
-nlohmann::json overlay_json(World& world, float fade);
+nlohmann::json overlay_json(const World& world, float fade);
 // Entities with their role (player, partner N, patrol car, callout driver
 // and vehicle) and state (alive, dead, handed back, removed), blips and
 // incidents.
-nlohmann::json map_json(World& world, const RunWatch& watch);
+nlohmann::json map_json(const World& world, const RunWatch& watch);

@@ -1,6 +1,6 @@
 #include "scenario/conditions.h"
 
-#include "game/world.h"
+#include "game/world_view.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ const Entity* entity(RunWatch& watch, int handle) {
 }
 
 // The vehicle the player sits in, if it is still in the world.
-const Entity* player_vehicle(World& world) {
+const Entity* player_vehicle(const World& world) {
     const int vehicle = player_ped(world).vehicle;
     return vehicle == 0 ? nullptr : live_entity(world, vehicle);
 }
 
-std::string model_text(World& world, std::uint32_t hash) {
-    const ModelInfo* model = find_model(world, hash);
-    return model != nullptr ? model->name : std::string("an unknown model");
+std::string model_text(const World& world, std::uint32_t hash) {
+    const std::string name = model_name(world, hash);
+    return !name.empty() ? name : std::string("an unknown model");
 }
 
 int live_partners(RunWatch& watch) {
@@ -31,12 +31,6 @@ int live_partners(RunWatch& watch) {
         }
     }
     return count;
-}
-
-// The stars on screen: a fake wanted level shows instead of the real one.
-int shown_wanted_level(const World& world) {
-    return world.police.fake_wanted_level != 0 ? world.police.fake_wanted_level
-                                               : world.player.wanted_level;
 }
 
 bool text_on_screen(const FrameDrawing& frame, const std::string& text) {
@@ -55,7 +49,7 @@ bool line_matches(bool shown, const std::string& text, const Condition& conditio
 
 bool holds(const Condition& condition, RunWatch& watch, const FrameDrawing& frame) {
     using Kind = Condition::Kind;
-    World& world = *watch.world;
+    const World& world = *watch.world;
     switch (condition.kind) {
     case Kind::log:
         return watch.log.find(condition.text, watch.log_cursor) != std::string::npos;
@@ -124,7 +118,7 @@ bool condition_holds(const Condition& condition, RunWatch& watch, const FrameDra
 std::string condition_found(const Condition& condition, RunWatch& watch,
                             const FrameDrawing& frame) {
     using Kind = Condition::Kind;
-    World& world = *watch.world;
+    const World& world = *watch.world;
     switch (condition.kind) {
     case Kind::log: {
         if (condition.negated) {

@@ -1,7 +1,6 @@
 #include "scenario/parser.h"
 
 #include "game/model_names.h"
-#include "game/world.h"
 #include "platform/input_file.h"
 #include "scenario/key_names.h"
 #include "scenario/output_names.h"

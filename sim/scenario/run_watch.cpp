@@ -1,8 +1,8 @@
 #include "scenario/run_watch.h"
 
-#include "game/log_file.h"
+#include "platform/growing_file.h"
 #include "game/plugin_facts.h"
-#include "game/world.h"
+#include "game/world_view.h"
 #include "scenario/scenario.h"
 
 #include <cstdio>
@@ -14,9 +14,9 @@ int int_arg(const TraceEntry& entry, int n) { return decode_int(entry.args[n]); 
 int int_result(const TraceEntry& entry) { return decode_int(entry.result[0]); }
 float float_arg(const TraceEntry& entry, int n) { return decode_float(entry.args[n]); }
 
-std::string model_name(World& world, std::uint32_t hash) {
-    if (const ModelInfo* model = find_model(world, hash)) {
-        return model->name;
+std::string model_text(const World& world, std::uint32_t hash) {
+    if (std::string name = model_name(world, hash); !name.empty()) {
+        return name;
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hash));
@@ -64,7 +64,7 @@ void say_chose(RunWatch& watch, std::uint32_t tick) {
 
 void on_native(RunWatch& watch, const TraceEntry& entry) {
     const char* name = entry.native->name;
-    World& world = *watch.world;
+    const World& world = *watch.world;
     // Timeline order follows the plugin's: an answer to a menu, then what it
     // logged, then the call itself. A menu's sound followed by a change to
     // the world was a select: moving the highlight changes nothing else.
@@ -83,10 +83,10 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
         const int ped = int_result(entry);
         watch.partners.push_back(ped);
         say("partner " + std::to_string(watch.partners.size()) +
-            " created: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 1))) +
+            " created: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 1))) +
             " (ped " + handle_text(ped) + ")");
     } else if (std::strcmp(name, "create_vehicle") == 0) {
-        say("vehicle created: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 0))) +
+        say("vehicle created: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 0))) +
             " (" + handle_text(int_result(entry)) + ")");
     } else if (std::strcmp(name, "create_random_ped_as_driver") == 0) {
         watch.subject = int_result(entry);
@@ -95,7 +95,7 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
                                      ") in vehicle " + handle_text(watch.subject_vehicle)
                                : "callout subject: no driver could be created");
     } else if (std::strcmp(name, "set_player_model") == 0) {
-        say("player model: " + model_name(world, static_cast<std::uint32_t>(int_arg(entry, 1))));
+        say("player model: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 1))));
     } else if (std::strcmp(name, "do_screen_fade_out") == 0) {
         say("screen fades out");
     } else if (std::strcmp(name, "do_screen_fade_in") == 0) {
@@ -199,7 +199,7 @@ void watch_native(RunWatch& watch, const Trace&, const TraceEntry& entry) {
 }
 
 void read_log(RunWatch& watch) {
-    if (read_log_file(watch.log_path, watch.log) == LogChange::restarted) {
+    if (read_growing_file(watch.log_path, watch.log) == FileGrowth::restarted) {
         watch.log_cursor = 0;
         watch.log_shown = 0;
     }

@@ -18,7 +18,7 @@ struct World;
 struct RunWatch {
     std::ostream* timeline = nullptr;
     std::uint32_t start_tick = 0;
-    World* world = nullptr;
+    const World* world = nullptr;
     std::string log_path;
 
     // The driver of the newest callout and its vehicle; 0 before any.

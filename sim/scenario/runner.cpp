@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include "game/world.h"
 #include "platform/files.h"
 #include "platform/write_signals.h"
 #include "scenario/conditions.h"
