@@ -144,8 +144,8 @@ void Tally::add(const Tally& other) {
     models_released += other.models_released;
 }
 
-void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state, const World& world,
-                 Violations& violations) {
+void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state,
+                 const World& world, Violations& violations) {
     const WatchedNatives& w = watched();
     const NativeInfo* native = entry.native;
     const int script = entry.script;
@@ -200,7 +200,8 @@ void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& st
     }
 }
 
-void finish_tally(MadeTally& made, const PluginState& state, const World& world, Violations& violations) {
+void finish_tally(MadeTally& made, const PluginState& state, const World& world,
+                  Violations& violations) {
     if (made.finished) {
         return;
     }

@@ -81,8 +81,9 @@ struct MadeTally {
 };
 
 // After follow_state has seen the same call.
-void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state, const World& world,
-                 Violations& violations);
+void follow_made(MadeTally& made, const TraceEntry& entry, const PluginState& state,
+                 const World& world, Violations& violations);
 // The run ended: sorts what the plugin made and never handed back into the
 // tally; anything without a reason is a violation. Once only.
-void finish_tally(MadeTally& made, const PluginState& state, const World& world, Violations& violations);
+void finish_tally(MadeTally& made, const PluginState& state, const World& world,
+                  Violations& violations);

@@ -15,7 +15,6 @@ std::uint32_t joaat(const char* name) {
     return hash;
 }
 
-
 // Every model the plugin can ask the game for: the officers, the patrol cars,
 // the callout's civilian vehicles and the default character.
 const std::vector<const char*>& game_model_names() {

@@ -1,5 +1,5 @@
-#include "platform/library.h"
 #include "platform/library_win32.h"
+#include "platform/library.h"
 
 #include <cstdint>
 #include <cstdio>

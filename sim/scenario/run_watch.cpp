@@ -1,8 +1,8 @@
 #include "scenario/run_watch.h"
 
-#include "platform/growing_file.h"
 #include "game/plugin_facts.h"
 #include "game/world_view.h"
+#include "platform/growing_file.h"
 #include "scenario/scenario.h"
 
 #include <cstdio>
