@@ -2,7 +2,6 @@
 // it plays, recorded as the scenario line that replays it.
 #include "live/live_run.h"
 
-
 #include "platform/stop_signals.h"
 #include "platform/wall_clock.h"
 #include "scenario/key_names.h"
