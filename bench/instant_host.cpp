@@ -1,5 +1,6 @@
 #include "instant_host.h"
 
+#include "game/native_call.h"
 #include "host/plugin_loader.h"
 #include "platform/host.h"
 
@@ -38,42 +39,79 @@ void write_int(std::uint64_t slot, std::int32_t value) {
     std::memcpy(reinterpret_cast<void*>(slot), &value, sizeof value);
 }
 
-// The game's answer, by native; every native not named answers 0.
+// How the game answers a native the plugin relies on; every other native
+// answers 0.
+enum class Answer { player, yes, variation, position, created, resolution, one_line, line_height };
+struct AnswerRow {
+    const char* name; // as the game model's table names it
+    Answer answer;
+    std::uint64_t hash = 0; // found in the game model's table at the start
+};
+AnswerRow answers[] = {
+    {"player_ped_id", Answer::player},
+    {"does_entity_exist", Answer::yes},
+    {"is_model_in_cdimage", Answer::yes},
+    {"is_model_valid", Answer::yes},
+    {"has_model_loaded", Answer::yes},
+    {"is_ped_component_variation_valid", Answer::variation},
+    {"get_entity_coords", Answer::position},
+    {"get_offset_from_entity_in_world_coords", Answer::position},
+    {"create_ped", Answer::created},
+    {"create_vehicle", Answer::created},
+    {"create_random_ped_as_driver", Answer::created},
+    {"get_screen_resolution", Answer::resolution},
+    {"end_text_line_count", Answer::one_line},
+    {"get_text_scale_height", Answer::line_height},
+};
+
+bool find_answers() {
+    for (AnswerRow& row : answers) {
+        const NativeInfo* native = find_native_named(row.name);
+        if (native == nullptr) {
+            return false;
+        }
+        row.hash = native->hash;
+    }
+    return true;
+}
+
 void answer(InstantHost& h) {
     h.result[0] = h.result[1] = h.result[2] = 0;
-    switch (h.hash) {
-    case 0xD80958FC74E988A6: // player_ped_id
+    const AnswerRow* row = nullptr;
+    for (const AnswerRow& candidate : answers) {
+        if (candidate.hash == h.hash) {
+            row = &candidate;
+            break;
+        }
+    }
+    if (row == nullptr) {
+        return;
+    }
+    switch (row->answer) {
+    case Answer::player:
         return_int(h, player_ped);
         break;
-    case 0x7239B21A38F536BA: // does_entity_exist
-    case 0x35B9E0803292B641: // is_model_in_cdimage
-    case 0xC0296A2EDF545E92: // is_model_valid
-    case 0x98A4EB5D89A0C952: // has_model_loaded
+    case Answer::yes:
         return_int(h, 1);
         break;
-    case 0xE825F6B6CEA7671D: // is_ped_component_variation_valid
+    case Answer::variation:
         return_int(h, h.variations_valid ? 1 : 0);
         break;
-    case 0x3FEF770D40960D5A: // get_entity_coords
-    case 0x1899F328B0E12848: // get_offset_from_entity_in_world_coords
+    case Answer::position:
         return_vector(h, 440.0f, -981.0f, 30.0f);
         break;
-    case 0xD49F9B0955C367DE: // create_ped
-    case 0xAF35D0D2583051B0: // create_vehicle
-    case 0x9B62392B474F44A0: // create_random_ped_as_driver
+    case Answer::created:
         return_int(h, created_entity);
         break;
-    case 0x888D57E407E63624: // get_screen_resolution
+    case Answer::resolution:
         write_int(h.args[0], 1920);
         write_int(h.args[1], 1080);
         break;
-    case 0x9040DFB09BE75706: // end_text_line_count
+    case Answer::one_line:
         return_int(h, 1);
         break;
-    case 0xDB88A37483346780: // get_text_scale_height
+    case Answer::line_height:
         return_float(h, 0.0135f);
-        break;
-    default:
         break;
     }
 }
@@ -84,7 +122,7 @@ bool instant_start(InstantHost& host, const char* plugin_path) {
     instant_host = &host;
     fiber_init_thread();
     std::string error;
-    return load_plugin(plugin_path, plugin, error);
+    return find_answers() && load_plugin(plugin_path, plugin, error);
 }
 
 void instant_stop(InstantHost& host) {

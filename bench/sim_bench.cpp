@@ -2,6 +2,8 @@
 // hour of 60 fps play (216000 frames), the plugin and the game model included,
 // with the trace kept as a ring as long runs keep it.
 #include "driving.h"
+#include "game/plugin_facts.h"
+#include "game/world.h"
 #include "sim.h"
 
 #include <benchmark/benchmark.h>

@@ -93,8 +93,11 @@ set(VARNEL_HOST_WIN32_SOURCES sim/host/plugin_loader_win32.cpp)
 set(VARNEL_SEAM_POSIX_SOURCES sim/host/seam_posix.cpp)
 set(VARNEL_SEAM_WIN32_SOURCES sim/host/seam_win32.cpp)
 
-# Sim: one session.
-set(VARNEL_SIM_SOURCES sim/sim.cpp)
+# Sim: one session, and playing it as a player does.
+set(VARNEL_SIM_SOURCES
+    sim/sim.cpp
+    sim/driving.cpp
+)
 
 # picture: frames as SVG and PNG.
 set(VARNEL_PICTURE_SOURCES

@@ -1,6 +1,8 @@
 // The plugin core and the simulated host, seen from outside: what crossed the
 // host interface, what landed in KORVAN.log.
 #include "driving.h"
+#include "game/plugin_facts.h"
+#include "game/world.h"
 #include "platform/files.h"
 #include "sim.h"
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "driving.h"
+#include "game/plugin_facts.h"
+#include "game/world.h"
 #include "sim.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The scripts, by their index in registration order (a trace entry's script).
 inline constexpr int script_log_banner = 0;
@@ -59,6 +60,9 @@ inline constexpr const char* log_text_no = "CALLOUT: CI0010 -> CI0020 -> USER IN
 inline constexpr const char* log_text_c1_0010 = "CALLOUT: C1_0010\r\n"; // call area chosen
 inline constexpr const char* log_text_c1_0020 = "CALLOUT: C1_0020\r\n"; // subject armed
 inline constexpr const char* log_text_c1_0030 = "CALLOUT: C1_0030\r\n"; // callout over
+
+// The two header texts every new log begins with.
+inline const std::string log_header = std::string(log_text_header) + log_text_help;
 
 // Every log text with a short name for reports, in the order of the list above.
 struct LogTextRow {
