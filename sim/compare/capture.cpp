@@ -1,6 +1,5 @@
 #include "compare/capture.h"
 
-#include "game/world_view.h"
 #include "host/trace.h"
 #include "scenario/build_label.h"
 #include "scenario/run_watch.h"

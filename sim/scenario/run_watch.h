@@ -5,6 +5,7 @@
 // partners).
 #pragma once
 
+#include "game/world_view.h"
 #include "host/trace.h"
 #include "scenario/screen_reading.h"
 
@@ -12,8 +13,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-struct World;
 
 struct RunWatch {
     std::ostream* timeline = nullptr;
