@@ -182,8 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         : "the run's folder cannot be prepared: " + error);
     }
     if (foreign) {
-        check_sandbox(run_dir, before, removable);
-        fs::remove(run_dir / "holiday.png");
+        // Kept, then taken away again so the next input finds the folder as it was.
+        std::set<fs::path> kept = before;
+        if (kept.erase(run_dir / "holiday.png") == 0 || !fs::remove(run_dir / "holiday.png")) {
+            finding("a file of the user's in the run's folder was removed");
+        }
+        check_sandbox(run_dir, kept, removable);
         return 0;
     }
     RunOptions options;
