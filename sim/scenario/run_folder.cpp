@@ -22,6 +22,9 @@ constexpr const char* marker_header =
 
 constexpr const char* rule = "a run clears only a folder a run made, and only of run files";
 
+// The files every run writes: the plugin's log, the trace and the timeline.
+constexpr const char* own_files[] = {"KORVAN.log", "trace.txt", "timeline.txt"};
+
 // A picture's files: the SVG, the PNG, and the converter's scratch copy
 // (left behind only by a run cut short).
 constexpr const char* picture_suffixes[] = {".svg", ".png", ".png.svg.tmp"};
@@ -31,7 +34,7 @@ std::string shown(const fs::path& path) { return printable(path.string(), std::s
 // A name a marker may hold: one a run writes, so that even a marker written
 // by hand names nothing but a run's own kinds of files.
 bool run_file_name(const std::string& name) {
-    if (name == "KORVAN.log" || name == "trace.txt" || name == "timeline.txt") {
+    if (std::find(std::begin(own_files), std::end(own_files), name) != std::end(own_files)) {
         return true;
     }
     for (const std::string suffix : picture_suffixes) {
@@ -46,7 +49,6 @@ bool run_file_name(const std::string& name) {
 
 // What is in a folder, looked at without changing anything.
 struct Folder {
-    bool exists = false;
     bool marked = false;
     std::vector<std::string> listed;  // the names the marker gives
     std::vector<std::string> entries; // everything else in it
@@ -111,7 +113,6 @@ std::string look(const fs::path& dir, Folder& folder) {
     if (status.type() != fs::file_type::directory) {
         return shown(dir) + " is there and is not a folder";
     }
-    folder.exists = true;
     std::vector<fs::directory_entry> found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         found.push_back(*it);
@@ -182,7 +183,7 @@ std::string out_folder_problem(const std::string& out_dir) {
 } // namespace
 
 std::vector<std::string> run_file_names(const Scenario& scenario) {
-    std::vector<std::string> names = {"KORVAN.log", "trace.txt", "timeline.txt"};
+    std::vector<std::string> names(std::begin(own_files), std::end(own_files));
     for (const Command& command : scenario.commands) {
         if (command.op == Command::Op::picture) {
             for (const char* suffix : picture_suffixes) {
@@ -190,8 +191,10 @@ std::vector<std::string> run_file_names(const Scenario& scenario) {
             }
         }
     }
-    std::sort(names.begin() + 3, names.end());
-    names.erase(std::unique(names.begin() + 3, names.end()), names.end());
+    // The pictures' in order, each once: a name may be taken twice.
+    const auto pictures = names.begin() + std::size(own_files);
+    std::sort(pictures, names.end());
+    names.erase(std::unique(pictures, names.end()), names.end());
     return names;
 }
 
