@@ -23,14 +23,20 @@ namespace {
 
 constexpr std::size_t file_bytes = 1u << 20;
 
+// The files' folder, removed with everything in it when the benchmark ends.
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("varnel-memory-bench-" + std::to_string(getpid()));
+    ScratchFolder() { fs::create_directories(path); }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 // n scenario files of 1 MiB each, made once and kept for every benchmark.
 std::vector<std::string> scenario_files(std::size_t n) {
-    static const fs::path dir = [] {
-        const fs::path made =
-            fs::temp_directory_path() / ("varnel-memory-bench-" + std::to_string(getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
+    static const ScratchFolder folder;
+    const fs::path& dir = folder.path;
     const std::string line = "expect player alive\n";
     std::vector<std::string> files;
     for (std::size_t i = 0; i < n; ++i) {
