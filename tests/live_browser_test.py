@@ -50,6 +50,16 @@ def start_session(sim, out_dir, *extra):
     fail("varnel-sim --live printed no address:\n" + seen)
 
 
+def stop_session(session):
+    """Ends the session as Ctrl+C does; a session that does not end fails."""
+    session.send_signal(signal.SIGINT)
+    try:
+        session.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        session.kill()
+        fail("varnel-sim --live did not end on Ctrl+C")
+
+
 def browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
@@ -144,12 +154,7 @@ def main():
         if driver is not None:
             driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
-        session.send_signal(signal.SIGINT)
-        try:
-            session.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            session.kill()
-            fail("varnel-sim --live did not end on Ctrl+C")
+        stop_session(session)
 
     recording = open(saved).read()
     for line in ("down F8", "up F8", "down NUMPAD2", "up NUMPAD2", "down SPACE", "up SPACE", "# paused"):

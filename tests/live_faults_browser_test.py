@@ -19,7 +19,6 @@ import argparse
 import os
 import re
 import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -32,7 +31,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import browser, fail, frame_number, hold, start_session, wait_for  # noqa: E402
+from live_browser_test import browser, fail, frame_number, hold, start_session, stop_session, wait_for  # noqa: E402
 
 
 def text_of(driver, element_id):
@@ -168,12 +167,7 @@ def main():
         if driver is not None:
             driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
-        session.send_signal(signal.SIGINT)
-        try:
-            session.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            session.kill()
-            fail("varnel-sim --live did not end on Ctrl+C")
+        stop_session(session)
     if session.returncode != 0:
         fail("the session ended with status %d" % session.returncode)
     print("model names, refusals, rebuilds paused and broken, idle connections, a taken port: all as they should be")

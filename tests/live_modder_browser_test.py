@@ -16,8 +16,6 @@ Every wait is bounded.
 import argparse
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import urllib.request
@@ -27,7 +25,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import browser, fail, hold, start_session, wait_for  # noqa: E402
+from live_browser_test import browser, fail, hold, start_session, stop_session, wait_for  # noqa: E402
 
 
 def text_of(driver, element_id):
@@ -154,12 +152,7 @@ def main():
         if driver is not None:
             driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
-        session.send_signal(signal.SIGINT)
-        try:
-            session.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            session.kill()
-            fail("varnel-sim --live did not end on Ctrl+C")
+        stop_session(session)
     print("hint, legend, arrows, targeting, wanted level, 1:1 and fit, map labels: as a modder expects")
 
 

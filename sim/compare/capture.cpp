@@ -11,14 +11,6 @@
 
 namespace {
 
-bool same_style(const TextStyle& a, const TextStyle& b) {
-    return a.font == b.font && a.scale == b.scale && a.size == b.size &&
-           std::equal(a.colour, a.colour + 4, b.colour) && a.wrap_start == b.wrap_start &&
-           a.wrap_end == b.wrap_end && a.centre == b.centre &&
-           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow) &&
-           std::equal(a.edge, a.edge + 5, b.edge);
-}
-
 bool same_text(const TextCommand& a, const TextCommand& b) {
     return a.text == b.text && a.x == b.x && a.y == b.y && same_style(a.style, b.style);
 }
@@ -29,6 +21,14 @@ bool same_rect(const RectCommand& a, const RectCommand& b) {
 }
 
 } // namespace
+
+bool same_style(const TextStyle& a, const TextStyle& b) {
+    return a.font == b.font && a.scale == b.scale && a.size == b.size &&
+           std::equal(a.colour, a.colour + 4, b.colour) && a.wrap_start == b.wrap_start &&
+           a.wrap_end == b.wrap_end && a.centre == b.centre &&
+           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow) &&
+           std::equal(a.edge, a.edge + 5, b.edge);
+}
 
 bool same_drawing(const FrameDrawing& a, const FrameDrawing& b) {
     return a.width == b.width && a.height == b.height &&

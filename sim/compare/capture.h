@@ -29,6 +29,8 @@ struct CapturedRun {
     bool started = false; // false: the build could not be loaded
 };
 
+// A text's style as compared: every field of it.
+bool same_style(const TextStyle& a, const TextStyle& b);
 // The drawing as compared: the screen size, the texts and the rectangles.
 bool same_drawing(const FrameDrawing& a, const FrameDrawing& b);
 

@@ -1,5 +1,6 @@
 #include "compare/drawing_diff.h"
 
+#include "compare/capture.h"
 #include "game/text_metrics.h"
 
 #include <algorithm>
@@ -48,14 +49,6 @@ std::string movement(float dx, float dy) {
         out += (out.empty() ? "" : " and ") + pixels(dy) + (dy > 0 ? " down" : " up");
     }
     return out;
-}
-
-bool same_style(const TextStyle& a, const TextStyle& b) {
-    return a.font == b.font && a.scale == b.scale && a.size == b.size &&
-           std::equal(a.colour, a.colour + 4, b.colour) && a.centre == b.centre &&
-           a.wrap_start == b.wrap_start && a.wrap_end == b.wrap_end &&
-           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow) &&
-           std::equal(a.edge, a.edge + 5, b.edge);
 }
 
 bool same_look(const RectCommand& a, const RectCommand& b) {

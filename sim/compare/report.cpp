@@ -8,29 +8,6 @@
 
 namespace {
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
@@ -88,13 +65,13 @@ std::string frame_time(std::size_t frame, std::uint32_t game_ms) {
 std::string lines_cell(const std::vector<std::string>& lines, char mark) {
     std::string out;
     for (const std::string& line : lines) {
-        out += std::string(1, mark) + " " + escaped(line) + "\n";
+        out += std::string(1, mark) + " " + xml_text(line) + "\n";
     }
     return out;
 }
 
 std::string scenario_section(const ScenarioComparison& c) {
-    std::string out = "<section class=\"scenario\"><h2>" + escaped(c.path) + ": differs</h2>\n";
+    std::string out = "<section class=\"scenario\"><h2>" + xml_text(c.path) + ": differs</h2>\n";
     out += "<p>" + std::to_string(c.differing_frames) + " of " +
            std::to_string(std::max(c.old_frames, c.new_frames)) + " frames differ, in " +
            std::to_string(c.runs.size()) + " run" + (c.runs.size() == 1 ? "" : "s") +
@@ -111,7 +88,7 @@ std::string scenario_section(const ScenarioComparison& c) {
                "</h3>\n<ul class=\"changes\">";
         std::vector<PixelBox> old_boxes, new_boxes;
         for (const DrawingChange& change : c.first_changes) {
-            out += "<li>" + escaped(change.what) + "</li>";
+            out += "<li>" + xml_text(change.what) + "</li>";
             if (change.in_old) {
                 old_boxes.push_back(change.old_box);
             }
@@ -154,7 +131,7 @@ std::string scenario_section(const ScenarioComparison& c) {
                     new_boxes.push_back(change.new_box);
                 }
             }
-            out += "<figure class=\"thumb\" title=\"" + escaped(title) + "\"><figcaption>frames " +
+            out += "<figure class=\"thumb\" title=\"" + xml_text(title) + "\"><figcaption>frames " +
                    std::to_string(run.first + 1) + "–" + std::to_string(run.last + 1) +
                    "</figcaption><div class=\"pair\">" + outlined_svg(old_frame, old_boxes) +
                    outlined_svg(new_frame, new_boxes) + "</div></figure>";
@@ -213,15 +190,15 @@ std::string compare_html(const CompareBuilds& builds,
 </style></head><body>
 <h1>Varnel: two builds compared</h1>
 <table><tr><th>old build</th><td>)" +
-                      escaped(builds.old_label) + "</td></tr><tr><th>new build</th><td>" +
-                      escaped(builds.new_label) +
+                      xml_text(builds.old_label) + "</td></tr><tr><th>new build</th><td>" +
+                      xml_text(builds.new_label) +
                       "</td></tr></table>\n<p>Drawings are compared as drawn (texts and "
                       "rectangles), not as pixels; outlined: what changed.</p>\n"
                       "<h2>Verdicts</h2>\n<table><tr><th>scenario</th><th>verdict</th><th>"
                       "frames</th><th>first difference</th></tr>\n";
     for (const ScenarioComparison& c : scenarios) {
         out +=
-            "<tr><td>" + escaped(c.path) + "</td><td class=\"" +
+            "<tr><td>" + xml_text(c.path) + "</td><td class=\"" +
             (c.identical ? "same\">identical" : "differs\">differs") + "</td><td>" +
             std::to_string(c.old_frames) +
             (c.old_frames == c.new_frames ? "" : " / " + std::to_string(c.new_frames)) +

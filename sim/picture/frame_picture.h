@@ -13,6 +13,10 @@
 // of the text, or its top-centre when centred.
 std::string frame_svg(const FrameDrawing& frame, int screen_w, int screen_h);
 
+// Text made safe inside XML (and HTML): & < > " escaped, control characters
+// as spaces.
+std::string xml_text(const std::string& text);
+
 bool write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
                      const std::string& path);
 

@@ -41,30 +41,6 @@ std::string opacity(const char* attribute, int alpha) {
     return std::string(" ") + attribute + "=\"" + number(alpha < 0 ? 0.0f : alpha / 255.0f) + "\"";
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            // XML allows no control characters here.
-            out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-        }
-    }
-    return out;
-}
-
 // Dusk over the city: sky, a skyline on the horizon, the street below.
 void add_backdrop(std::string& svg, int w, int h) {
     svg += "<defs><linearGradient id=\"world\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
@@ -105,7 +81,7 @@ void add_lines(std::string& svg, const std::vector<std::string>& lines, float li
     for (std::size_t k = 0; k < lines.size(); ++k) {
         svg += "<text x=\"" + number(dx) + "\" y=\"" +
                number(dy + baseline + static_cast<float>(k) * line_px) + "\"" + paint + ">" +
-               escaped(lines[k]) + "</text>\n";
+               xml_text(lines[k]) + "</text>\n";
     }
 }
 
@@ -148,6 +124,30 @@ void add_text(std::string& svg, const TextCommand& text, int w, int h) {
 
 } // namespace
 
+std::string xml_text(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            // XML allows no control characters here.
+            out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return out;
+}
+
 std::string frame_svg(const FrameDrawing& frame, int screen_w, int screen_h) {
     const auto w = static_cast<float>(screen_w);
     const auto h = static_cast<float>(screen_h);
@@ -161,7 +161,7 @@ std::string frame_svg(const FrameDrawing& frame, int screen_w, int screen_h) {
     if (!frame.sounds.empty()) {
         svg += "<desc>sounds:";
         for (const SoundPlayed& sound : frame.sounds) {
-            svg += " " + escaped(sound.name) + "/" + escaped(sound.set);
+            svg += " " + xml_text(sound.name) + "/" + xml_text(sound.set);
         }
         svg += "</desc>\n";
     }
