@@ -126,7 +126,6 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
                            : take_plugin_build(options.plugin_path, copies, build_number);
         run.build = build.label;
-        run.notice.clear();
         // Nothing of the run before carries over: its keys, inputs, timeline,
         // what the page was given of it, how it ended.
         run.part = std::make_unique<RunPart>();
