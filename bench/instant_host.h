@@ -5,6 +5,7 @@
 // screen), enough for the plugin to go on duty and open its menus.
 #pragma once
 
+#include "game/defaults.h"
 #include "platform/fiber.h"
 
 #include <cstdint>
@@ -19,8 +20,8 @@ struct InstantHost {
     InstantScript scripts[8];
     int script_count = 0;
     int current = -1;
-    std::uint32_t now = 100000;
-    std::uint32_t frame_ms = 16;
+    std::uint32_t now = default_start_tick;
+    std::uint32_t frame_ms = default_frame_ms;
     bool keys[256] = {};
     // The game's one answer to every component variation check.
     bool variations_valid = true;

@@ -158,8 +158,8 @@ void apply(Faults& faults, std::uint8_t action, std::uint8_t argument) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::error_code ec;
-    fs::remove_all(fs::path(work_dir()) / "KORVAN.log", ec);
-    fs::remove_all(fs::path(work_dir()) / "KORVAN.log.aside", ec);
+    fs::remove_all(fs::path(work_dir()) / log_file_name, ec);
+    fs::remove_all(fs::path(work_dir()) / log_aside, ec);
 
     SimOptions options;
     options.work_dir = work_dir();

@@ -1,5 +1,6 @@
 #include "sim.h"
 
+#include "game/plugin_facts.h"
 #include "host/host.h"
 #include "platform/files.h"
 
@@ -141,7 +142,7 @@ bool Sim::key_down(int virtual_key) const {
 bool plugin_code_running() { return active_host != nullptr && active_host->in_plugin; }
 
 std::string Sim::log() const {
-    std::ifstream file(fs::path(options.work_dir) / "KORVAN.log", std::ios::binary);
+    std::ifstream file(fs::path(options.work_dir) / log_file_name, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();

@@ -2,6 +2,7 @@
 // tests, the varnel-sim command and the benchmarks.
 #pragma once
 
+#include "game/defaults.h"
 #include "host/counters.h"
 #include "host/plugin_loader.h"
 #include "host/trace.h"
@@ -20,10 +21,10 @@ struct SimOptions {
     // Where KORVAN.log is written: the game's working directory. Empty means
     // a new folder under the system's temporary directory.
     std::string work_dir;
-    std::uint32_t start_tick = 100000;
-    std::uint32_t frame_ms = 16;
-    int screen_w = 1920;
-    int screen_h = 1080;
+    std::uint32_t start_tick = default_start_tick;
+    std::uint32_t frame_ms = default_frame_ms;
+    int screen_w = default_screen_w;
+    int screen_h = default_screen_h;
     // Keep every trace entry, or only the newest trace_ring of them.
     bool keep_full_trace = true;
     std::size_t trace_ring = 256;

@@ -1,5 +1,6 @@
 #include "chaos/faults.h"
 
+#include "game/plugin_facts.h"
 #include "game/world.h"
 
 #include <filesystem>
@@ -177,8 +178,8 @@ void Faults::block_log(std::uint32_t ms) {
     }
     const fs::path dir = sim.options.work_dir;
     std::error_code ec;
-    fs::rename(dir / "KORVAN.log", dir / "KORVAN.log.aside", ec); // quiet when there is none yet
-    fs::create_directory(dir / "KORVAN.log", ec);
+    fs::rename(dir / log_file_name, dir / log_aside, ec); // quiet when there is none yet
+    fs::create_directory(dir / log_file_name, ec);
     log_blocked_ = true;
     monitor.set_log_blocked(true);
     at(ms, log_back, 0);
@@ -191,8 +192,8 @@ void Faults::unblock_log() {
     }
     const fs::path dir = sim.options.work_dir;
     std::error_code ec;
-    fs::remove(dir / "KORVAN.log", ec);
-    fs::rename(dir / "KORVAN.log.aside", dir / "KORVAN.log", ec);
+    fs::remove(dir / log_file_name, ec);
+    fs::rename(dir / log_aside, dir / log_file_name, ec);
     log_blocked_ = false;
     monitor.set_log_blocked(false);
 }

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "chaos/monitor.h"
+#include "game/plugin_facts.h"
 #include "sim.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Where the blocked-log fault keeps KORVAN.log while a folder stands in its place.
+inline const std::string log_aside = std::string(log_file_name) + ".aside";
 
 enum class Fault {
     key_tap,

@@ -42,6 +42,9 @@ inline constexpr int duty_command_keys[] = {vk_f8, vk_f9, vk_f5, vk_f6, vk_f7, v
 inline constexpr int menu_group_keys[] = {vk_space,  vk_numpad5, vk_back,   vk_numpad0,
                                           vk_return, vk_numpad8, vk_numpad2};
 
+// The plugin's one file, in the game's working folder.
+inline constexpr const char* log_file_name = "KORVAN.log";
+
 // The log texts as they stand in KORVAN.log: each line feed stored as CR LF.
 inline constexpr const char* log_text_header = "#Varnel Log\r\n";
 inline constexpr const char* log_text_help =

@@ -2,6 +2,8 @@
 // built, and every frame's finished drawing.
 #pragma once
 
+#include "game/defaults.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -59,8 +61,8 @@ struct FrameDrawing {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
     // The screen's resolution while the frame was drawn.
-    int width = 1920;
-    int height = 1080;
+    int width = default_screen_w;
+    int height = default_screen_h;
     std::vector<TextCommand> texts;
     std::vector<RectCommand> rects;
     std::vector<SpotLight> spotlights;
@@ -69,8 +71,8 @@ struct FrameDrawing {
 };
 
 struct Screen {
-    int width = 1920;
-    int height = 1080;
+    int width = default_screen_w;
+    int height = default_screen_h;
     // The text command being built: style calls, then begin, component, end.
     TextStyle style;
     std::string label;

@@ -3,6 +3,7 @@
 // carries every native call to the game model, recording it in the trace.
 #pragma once
 
+#include "game/defaults.h"
 #include "game/world.h"
 #include "host/counters.h"
 #include "host/plugin_calls.h"
@@ -27,7 +28,7 @@ struct Host {
     Trace trace;
     std::vector<ScriptSlot> scripts;
     std::uint32_t now = 0;
-    std::uint32_t frame_ms = 16;
+    std::uint32_t frame_ms = default_frame_ms;
     std::uint64_t frame = 0;
     int current_script = -1;
     bool keys[256] = {};

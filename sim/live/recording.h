@@ -4,6 +4,7 @@
 // become "wait (16 n)ms", which the runner plays as exactly n frames.
 #pragma once
 
+#include "game/defaults.h"
 #include "scenario/scenario.h"
 
 #include <cstdint>
@@ -11,10 +12,10 @@
 #include <vector>
 
 struct Recording {
-    std::uint32_t start_tick = 100000;
-    int screen_w = 1920;
-    int screen_h = 1080;
-    std::uint32_t frame_ms = 16;
+    std::uint32_t start_tick = default_start_tick;
+    int screen_w = default_screen_w;
+    int screen_h = default_screen_h;
+    std::uint32_t frame_ms = default_frame_ms;
     std::vector<std::string> first;  // the first file's lines from its first command on
     std::vector<std::string> played; // lines played live, and comments
     std::uint64_t pending_frames = 0;

@@ -1,5 +1,6 @@
 #include "live/session.h"
 
+#include "game/plugin_facts.h"
 #include "game/world_view.h"
 #include "live/live_run.h"
 #include "platform/files.h"
@@ -153,7 +154,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         // Each run's files start empty: the plugin appends to its log.
         std::error_code ec;
         if (!run_dir.empty()) {
-            fs::remove(run_dir / "KORVAN.log", ec);
+            fs::remove(run_dir / log_file_name, ec);
         }
         RunOptions run_options;
         run_options.plugin_path = build.copy;

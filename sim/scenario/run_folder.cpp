@@ -1,5 +1,6 @@
 #include "scenario/run_folder.h"
 
+#include "game/plugin_facts.h"
 #include "platform/files.h"
 #include "scenario/output_names.h"
 #include "scenario/words.h"
@@ -23,7 +24,7 @@ constexpr const char* marker_header =
 constexpr const char* rule = "a run clears only a folder a run made, and only of run files";
 
 // The files every run writes: the plugin's log, the trace and the timeline.
-constexpr const char* own_files[] = {"KORVAN.log", "trace.txt", "timeline.txt"};
+constexpr const char* own_files[] = {log_file_name, "trace.txt", "timeline.txt"};
 
 // A picture's files: the SVG, the PNG, and the converter's scratch copy
 // (left behind only by a run cut short).

@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include "game/plugin_facts.h"
 #include "game/world.h"
 #include "platform/files.h"
 #include "platform/write_signals.h"
@@ -284,10 +285,10 @@ std::string unwritten_file(const fs::path& out_dir, TraceFile& trace_file, const
         return shown(out_dir / "timeline.txt") + ": " + write_error_text(tee.file_error());
     }
     if (file_size_limit_reached()) {
-        return shown(out_dir / "KORVAN.log") + ": " + write_error_text(EFBIG);
+        return shown(out_dir / log_file_name) + ": " + write_error_text(EFBIG);
     }
     if (disk_full(out_dir.string())) {
-        return shown(out_dir / "KORVAN.log") + ": " + write_error_text(ENOSPC);
+        return shown(out_dir / log_file_name) + ": " + write_error_text(ENOSPC);
     }
     return {};
 }
@@ -355,7 +356,7 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
             watch.timeline = &timeline;
             watch.start_tick = scenario.start_tick;
             watch.world = &sim.world();
-            watch.log_path = (work_dir / "KORVAN.log").string();
+            watch.log_path = (work_dir / log_file_name).string();
             const TraceObservation observation =
                 sim.observe_trace([&](const Trace& trace, const TraceEntry& entry) {
                     watch_native(watch, trace, entry);

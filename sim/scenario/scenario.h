@@ -2,6 +2,8 @@
 // format is described in docs/scenarios.md.
 #pragma once
 
+#include "game/defaults.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,9 +80,9 @@ struct Scenario {
     std::string name;         // the file's stem: names its output folder
     int lines = 0;            // lines in the file, for progress
     std::size_t pictures = 0; // picture commands read so far
-    std::uint32_t start_tick = 100000;
-    int screen_w = 1920;
-    int screen_h = 1080;
+    std::uint32_t start_tick = default_start_tick;
+    int screen_w = default_screen_w;
+    int screen_h = default_screen_h;
     std::vector<Command> commands;
 };
 
