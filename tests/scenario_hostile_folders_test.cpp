@@ -60,6 +60,8 @@ TEST(VarnelSimFolders, ARunClearsOnlyAFolderARunMadeAndOnlyOfRunFiles) {
         int status;
         std::string message;
         const char* out_arg = "out"; // --out, below the case's folder
+        // --compare, into OUT_ARG/shot: the message when not the run's.
+        std::string compare_message = {};
     };
     const Case cases[] = {
         {"a folder of the user's pictures",
@@ -139,9 +141,11 @@ TEST(VarnelSimFolders, ARunClearsOnlyAFolderARunMadeAndOnlyOfRunFiles) {
          2, "out/shot holds a varnel-run.txt that no run wrote"},
         {"an --out that is a file",
          [](const fs::path& out, const fs::path&) { write(out, "mine"); }, 2,
-         "--out out: there is a file of that name; --out needs a folder"},
+         "--out out: there is a file of that name; --out needs a folder", "out",
+         "cannot make the folder out/shot: "},
         {"an --out below a file", [](const fs::path& out, const fs::path&) { write(out, "mine"); },
-         2, "--out out/deeper: cannot be made, ", "out/deeper"},
+         2, "--out out/deeper: cannot be made, ", "out/deeper",
+         "cannot make the folder out/deeper/shot: "},
         {"an empty folder",
          [](const fs::path& out, const fs::path&) { fs::create_directories(out / "shot"); }, 0, ""},
         {"an earlier run's folder",
@@ -177,7 +181,56 @@ TEST(VarnelSimFolders, ARunClearsOnlyAFolderARunMadeAndOnlyOfRunFiles) {
             EXPECT_EQ(made, (std::vector<std::string>{"KORVAN.log", "shot.svg", "timeline.txt",
                                                       "trace.txt", run_marker_name}));
         }
+        // --compare keeps the same rule for the folder it writes its report in.
+        const fs::path again = fresh_dir("folders");
+        c.setup(again / "out", again / "elsewhere");
+        const std::vector<std::string> unchanged = snapshot(again);
+        const int compare_status = run_command("--compare " VARNEL_PLUGIN_LIB " " + file.string() +
+                                                   " --out " + c.out_arg + "/shot",
+                                               output, again);
+        EXPECT_EQ(compare_status, c.status) << output;
+        if (c.status != 0) {
+            const std::string& message = c.compare_message.empty() ? c.message : c.compare_message;
+            EXPECT_NE(output.find(message), std::string::npos) << output;
+            EXPECT_EQ(snapshot(again), unchanged) << "a refused comparison changed nothing";
+        } else {
+            EXPECT_EQ(tree(again / "out" / "shot"),
+                      (std::vector<std::string>{"compare.html", run_marker_name}));
+        }
     }
+}
+
+// A live session clears its folder, DIR/live, at every run: it keeps the
+// rule for the whole session, and a second session into it is refused.
+TEST(VarnelSimFolders, ALiveSessionKeepsTheRuleForItsFolder) {
+    const fs::path root = fresh_dir("live-folder");
+    write(root / "mine" / "live" / "holiday.png", "mine");
+    std::string output;
+    EXPECT_EQ(run_command("--live --port 0 --out mine", output, root), 2) << output;
+    EXPECT_NE(output.find("mine/live holds holiday.png and has no varnel-run.txt, so no run "
+                          "made it; a run clears only a folder a run made, and only of run files"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(read_text(root / "mine" / "live" / "holiday.png"), "mine");
+
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        execl(VARNEL_SIM_PATH, VARNEL_SIM_PATH, "--live", "--port", "0", "--out",
+              (root / "out").c_str(), nullptr);
+        _exit(127);
+    }
+    const fs::path marker = root / "out" / "live" / run_marker_name;
+    for (int i = 0; i < 500 && read_text(marker).find("KORVAN.log") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(run_command("--live --port 0 --out out", output, root), 2) << output;
+    EXPECT_NE(output.find("out/live is in use by another run"), std::string::npos) << output;
+    kill(first, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(fs::exists(root / "out" / "live" / "KORVAN.log"));
 }
 
 // Pictures named like the run's own files are files of their own: each
@@ -281,6 +334,14 @@ TEST(VarnelSimFolders, ASecondRunIntoAFolderInUseIsRefused) {
             EXPECT_EQ(run_command("--check --out " + out.string() + " " + file.string(), checked),
                       2);
             EXPECT_EQ(refusal(checked), refusal(output));
+            std::string compared;
+            EXPECT_EQ(run_command("--compare " VARNEL_PLUGIN_LIB " " + file.string() + " --out " +
+                                      (out / "busy").string(),
+                                  compared),
+                      2);
+            EXPECT_NE(compared.find((out / "busy").string() + " is in use by another run"),
+                      std::string::npos)
+                << compared;
             ASSERT_EQ(waitpid(first, &status, 0), first);
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 0);

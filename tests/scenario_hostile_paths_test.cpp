@@ -121,6 +121,8 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
         const fs::path root = fresh_dir("escaped") / ("d" + part);
         fs::create_directories(root / "busy" / "good");
         std::ofstream(root / "busy" / "good" / "mine.png") << "mine";
+        fs::create_directories(root / "busy" / "live");
+        std::ofstream(root / "busy" / "live" / "mine.png") << "mine";
         std::ofstream(root / "a-file") << "mine";
         std::ofstream(root / "empty.scn") << "";
         std::ofstream(root / "good.scn") << "wait 50ms\n";
@@ -132,6 +134,16 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
             {"--plugin " + shell_quoted((root / "a-file").string()) + " " + good, 1},
             {"--out " + shell_quoted((root / "busy").string()) + " " + good, 2},
             {"--out " + shell_quoted((root / "out").string()) + " " + good, 0},
+            {"--compare " + shell_quoted((root / "none.so").string()) + " " + good + " --out " +
+                 shell_quoted((root / "compared").string()),
+             2},
+            {"--compare " VARNEL_PLUGIN_LIB " " + good + " --out " +
+                 shell_quoted((root / "busy").string()),
+             2},
+            {"--compare " VARNEL_PLUGIN_LIB " " + good + " --out " +
+                 shell_quoted((root / "compared").string()),
+             0},
+            {"--live --port 0 --out " + shell_quoted((root / "busy").string()), 2},
         };
         for (const auto& [arguments, status] : cases) {
             std::string output;

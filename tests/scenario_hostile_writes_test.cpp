@@ -16,7 +16,7 @@ namespace {
 int run_limited(std::uint64_t limit, const std::string& arguments, const std::string& tail,
                 std::string& errors) {
     const fs::path capture = test_dir() / "varnel-sim-errors.txt";
-    const std::string command = std::string(VARNEL_SIM_PATH) + " --no-progress " + arguments +
+    const std::string command = std::string(VARNEL_SIM_PATH) + no_progress(arguments) + arguments +
                                 " 2>" + capture.string() + " " + tail + "; exit ${PIPESTATUS[0]}";
     const pid_t child = fork();
     if (child == 0) {
@@ -57,17 +57,22 @@ TEST(VarnelSimWrites, AFileThatCannotBeWrittenInFullFailsTheRunNamingIt) {
          "a.svg: File too large"},
         {"a PNG the converter could not write", 8 << 10, "--trace-limit 0",
          "wait 50ms\npicture a\n", "a.png: the converter failed"},
+        {"a comparison's report past a size limit", 2 << 10, "--compare", "wait 50ms\n",
+         "compare.html; the report is not complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path out = fresh_dir("writes");
         const fs::path file = write_file("run.scn", c.scenario);
+        const bool compare = std::string(c.options) == "--compare";
+        // --compare writes compare.html straight into --out.
+        const fs::path folder = compare ? out / "run" : out;
         std::string errors;
-        EXPECT_EQ(
-            run_limited(c.limit,
-                        std::string(c.options) + " --out " + out.string() + " " + file.string(),
-                        ">/dev/null", errors),
-            4);
+        EXPECT_EQ(run_limited(c.limit,
+                              std::string(c.options) + (compare ? " " VARNEL_PLUGIN_LIB : "") +
+                                  " --out " + folder.string() + " " + file.string(),
+                              ">/dev/null", errors),
+                  4);
         EXPECT_NE(
             errors.find("varnel-sim: cannot write " + (out / "run").string() + "/" + c.message),
             std::string::npos)

@@ -53,6 +53,14 @@ inline const fs::path& test_dir() {
 
 inline std::string shell_quoted(const std::string& text);
 
+// The option that keeps a scenario run's progress lines out of its output;
+// --compare and --live print none, and take no such option.
+inline std::string no_progress(const std::string& arguments) {
+    return arguments.rfind("--compare ", 0) == 0 || arguments.rfind("--live ", 0) == 0
+               ? " "
+               : " --no-progress ";
+}
+
 // Runs the varnel-sim command (in the folder cwd, when given); returns its
 // exit status, output in output.
 inline int run_command(const std::string& arguments, std::string& output,
@@ -60,8 +68,9 @@ inline int run_command(const std::string& arguments, std::string& output,
     // In this process's own folder: ctest runs these tests side by side.
     const fs::path capture = test_dir() / "varnel-sim-output.txt";
     const std::string command = (cwd.empty() ? "" : "cd " + shell_quoted(cwd.string()) + " && ") +
-                                "timeout 60 " + std::string(VARNEL_SIM_PATH) + " --no-progress " +
-                                arguments + " >" + capture.string() + " 2>&1";
+                                "timeout 60 " + std::string(VARNEL_SIM_PATH) +
+                                no_progress(arguments) + arguments + " >" + capture.string() +
+                                " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream file(capture);
     std::ostringstream text;

@@ -3,6 +3,8 @@
 #include "compare/capture.h"
 #include "compare/report.h"
 #include "scenario/parser.h"
+#include "scenario/run_folder.h"
+#include "scenario/words.h"
 #include "sim.h"
 
 #include <cstdio>
@@ -18,6 +20,7 @@ namespace {
 constexpr int exit_identical = 0;
 constexpr int exit_different = 1;
 constexpr int exit_bad_input = 2;
+constexpr int exit_unwritten = 4;
 
 void print_compare_help() {
     std::printf(
@@ -29,11 +32,15 @@ void print_compare_help() {
         "Writes DIR/compare.html, one self-contained file, and a summary here.\n"
         "\n"
         "  --plugin PATH   the new build (default: this build's plugin)\n"
-        "  --out DIR       where compare.html goes (made if missing)\n"
+        "  --out DIR       where compare.html goes (made if missing; a run clears\n"
+        "                  only a folder a run made, and only of run files)\n"
         "\n"
-        "Exit status: 0 identical, 1 different, 2 bad input.\n"
+        "Exit status: 0 identical, 1 different, 2 bad input, 4 compare.html not\n"
+        "written in full.\n"
         "docs/compare.md describes the report.\n");
 }
+
+std::string shown(const std::string& path) { return printable(path, std::string::npos); }
 
 bool readable_file(const std::string& path) {
     std::error_code ec;
@@ -64,7 +71,7 @@ int compare_main(int argc, char** argv) {
             std::fprintf(stderr,
                          "varnel-sim: %s is not an option of --compare, or lacks its value "
                          "(see --compare --help)\n",
-                         arg.c_str());
+                         shown(arg).c_str());
             return exit_bad_input;
         } else {
             files.push_back(arg);
@@ -80,7 +87,7 @@ int compare_main(int argc, char** argv) {
     }
     for (const std::string& plugin : {old_plugin, new_plugin}) {
         if (!readable_file(plugin)) {
-            std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", plugin.c_str());
+            std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", shown(plugin).c_str());
             return exit_bad_input;
         }
     }
@@ -94,10 +101,10 @@ int compare_main(int argc, char** argv) {
             return exit_bad_input;
         }
     }
-    std::error_code ec;
-    fs::create_directories(out_dir, ec);
-    if (!fs::is_directory(out_dir, ec)) {
-        std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n", out_dir.c_str());
+    // Held until the process ends: no other run clears the folder meanwhile.
+    FileLock lock;
+    if (std::string error; !prepare_run_folder(out_dir, {compare_report_name}, lock, error)) {
+        std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
         return exit_bad_input;
     }
 
@@ -115,19 +122,20 @@ int compare_main(int argc, char** argv) {
                 return exit_bad_input;
             }
         }
-        comparisons.push_back(compare_runs(files[i], old_run, new_run));
+        comparisons.push_back(compare_runs(shown(files[i]), old_run, new_run));
     }
 
-    const fs::path report = fs::path(out_dir) / "compare.html";
+    const fs::path report = fs::path(out_dir) / compare_report_name;
     std::ofstream file(report, std::ios::binary | std::ios::trunc);
     file << compare_html(builds, comparisons);
     file.close();
     if (file.fail()) {
-        std::fprintf(stderr, "varnel-sim: cannot write %s\n", report.string().c_str());
-        return exit_bad_input;
+        std::fprintf(stderr, "varnel-sim: cannot write %s; the report is not complete\n",
+                     shown(report.string()).c_str());
+        return exit_unwritten;
     }
     std::fputs(compare_summary(builds, comparisons).c_str(), stdout);
-    std::printf("report: %s\n", report.string().c_str());
+    std::printf("report: %s\n", shown(report.string()).c_str());
     bool identical = true;
     for (const ScenarioComparison& comparison : comparisons) {
         identical = identical && comparison.identical;

@@ -4,6 +4,7 @@
 #include "live/session.h"
 #include "platform/stop_signals.h"
 #include "scenario/parser.h"
+#include "scenario/run_folder.h"
 #include "scenario/words.h"
 #include "sim.h"
 
@@ -110,6 +111,15 @@ int live_main(int argc, char** argv) {
                          shown(options.out_dir).c_str());
             return 2;
         }
+    }
+    // The session clears DIR/live of its files at each run: only a folder a
+    // run made, held for the whole session.
+    FileLock live_lock;
+    if (std::string error; !options.out_dir.empty() &&
+                           !prepare_run_folder(std::filesystem::path(options.out_dir) / "live",
+                                               run_file_names(Scenario{}), live_lock, error)) {
+        std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+        return 2;
     }
     if (!first.empty()) {
         std::vector<std::string> errors;

@@ -35,7 +35,8 @@ std::string shown(const fs::path& path) { return printable(path.string(), std::s
 // A name a marker may hold: one a run writes, so that even a marker written
 // by hand names nothing but a run's own kinds of files.
 bool run_file_name(const std::string& name) {
-    if (std::find(std::begin(own_files), std::end(own_files), name) != std::end(own_files)) {
+    if (std::find(std::begin(own_files), std::end(own_files), name) != std::end(own_files) ||
+        name == compare_report_name) {
         return true;
     }
     for (const std::string suffix : picture_suffixes) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 constexpr const char* run_marker_name = "varnel-run.txt";
+// The one file a --compare run writes into its folder.
+constexpr const char* compare_report_name = "compare.html";
 
 // The files a run of the scenario writes into its folder: its log, trace
 // and timeline, and each picture's files.
