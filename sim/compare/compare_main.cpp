@@ -2,6 +2,7 @@
 
 #include "compare/capture.h"
 #include "compare/report.h"
+#include "platform/write_signals.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
 #include "scenario/words.h"
@@ -101,6 +102,8 @@ int compare_main(int argc, char** argv) {
             return exit_bad_input;
         }
     }
+    // A write past the file-size limit fails, and is told, instead of ending the process.
+    catch_write_signals();
     // Held until the process ends: no other run clears the folder meanwhile.
     FileLock lock;
     if (std::string error; !prepare_run_folder(out_dir, {compare_report_name}, lock, error)) {
