@@ -26,6 +26,8 @@ Sim::Sim(SimOptions opts) : options(std::move(opts)), host_(std::make_unique<Hos
     host_->frame_ms = options.frame_ms;
     host_->world.screen.width = options.screen_w;
     host_->world.screen.height = options.screen_h;
+    host_->world.screen.canvas_width = options.canvas_w;
+    host_->world.screen.canvas_height = options.canvas_h;
     host_->trace.keep_all = options.keep_full_trace;
     host_->trace.ring_size = options.trace_ring;
     host_->stack_size = options.script_stack_size;

@@ -23,8 +23,13 @@ struct SimOptions {
     std::string work_dir;
     std::uint32_t start_tick = default_start_tick;
     std::uint32_t frame_ms = default_frame_ms;
+    // The display's size; frames are drawn at it.
     int screen_w = default_screen_w;
     int screen_h = default_screen_h;
+    // What get_screen_resolution answers: the game's 1280x720 unless a test
+    // tries the plugin's layout on another canvas, which the game never does.
+    int canvas_w = game_canvas_width;
+    int canvas_h = game_canvas_height;
     // Keep every trace entry, or only the newest trace_ring of them.
     bool keep_full_trace = true;
     std::size_t trace_ring = 256;

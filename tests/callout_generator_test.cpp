@@ -114,8 +114,8 @@ TEST(CalloutOffer, LaysOutTitleAndChoicesFromTheScreenSize) {
     } screens[] = {{1920, 1080, 720, 820, 835, 585}, {1366, 768, 512, 612, 558, 308}};
     for (const auto& s : screens) {
         SimOptions options = harness_options();
-        options.screen_w = s.w;
-        options.screen_h = s.h;
+        options.canvas_w = options.screen_w = s.w;
+        options.canvas_h = options.screen_h = s.h;
         Sim sim(options);
         ASSERT_TRUE(tap_key(sim, vk_on_duty_available));
         ASSERT_TRUE(until_offer(sim, 61000)) << sim.failure();

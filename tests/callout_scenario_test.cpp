@@ -197,7 +197,13 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
     EXPECT_FALSE(ped.setting_e0a7d1e4);
     ASSERT_EQ(world.blips.count(result_of(calls, "add_blip_for_entity")), 1u);
     EXPECT_EQ(world.blips.at(result_of(calls, "add_blip_for_entity")).entity, vehicle);
-    EXPECT_EQ(world.groups_created, (std::vector<int>{50, 51, 52}));
+    // The game ignores create_group's argument: three new groups, none of
+    // them the group 50 the subject is then put in.
+    EXPECT_EQ(world.groups_created.size(), 3u);
+    for (const int group : world.groups_created) {
+        EXPECT_NE(group, 50);
+        EXPECT_NE(group, player_group);
+    }
     ASSERT_EQ(world.relationships.size(), 2u);
     EXPECT_EQ(world.relationships[0].relationship, 5);
     EXPECT_EQ(world.relationships[0].group_a, 50);

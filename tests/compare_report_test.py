@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """varnel-sim --compare on a deliberately changed plugin.
 
-The changed build draws the third row of a vertical menu 2 px lower and
-writes the paramedics key's log line otherwise (tests/compare_tests.cmake).
+The changed build draws the third row of a vertical menu 2 px lower on the
+game's 1280x720 canvas, 3 px on the demo's 1920x1080 display, and writes the
+paramedics key's log line otherwise (tests/compare_tests.cmake).
 The demo scenario compared on both builds must:
-- exit 1, and its summary name the row that moved 2 px down and the log line;
+- exit 1, and its summary name the row that moved 3 px down and the log line;
 - write one self-contained compare.html that names the same, outlines what
   changed in the first differing frame, and names both builds with hashes;
 and the same build compared with itself exits 0; bad input exits 2.
@@ -47,9 +48,9 @@ def main():
     if result.returncode != 1:
         fail("the changed build: status %d, not 1\n%s%s" % (result.returncode, result.stdout, result.stderr))
     summary = result.stdout
-    moved = re.search(r'row "[^"]+" \(rectangle \d+\) moved 2 px down', summary)
+    moved = re.search(r'row "[^"]+" \(rectangle \d+\) moved 3 px down', summary)
     if not moved:
-        fail("the summary does not name the row moved 2 px down:\n" + summary)
+        fail("the summary does not name the row moved 3 px down:\n" + summary)
     for expected in ("- KEYBIND: KP0031\n", "+ KEYBIND: KP0031 medics\n", "1 of 1 scenario differ"):
         if expected not in summary:
             fail("the summary lacks %r:\n%s" % (expected, summary))
@@ -89,7 +90,7 @@ def main():
         if len(outlines) < 2:
             fail("the first differing frame has %d outlines, not one per build" % len(outlines))
         changes = driver.find_element(By.CSS_SELECTOR, "ul.changes").text
-        if "moved 2 px down" not in changes:
+        if "moved 3 px down" not in changes:
             fail("the report's first frame does not say what moved: " + changes)
         if args.screenshot:
             driver.execute_script("document.querySelector('section.scenario').scrollIntoView()")

@@ -147,8 +147,9 @@ TEST(Catalogue, TraceShowsSlotsTextsAndWhatPointersHeld) {
     EXPECT_EQ(static_cast<std::uint32_t>(find("get_hash_key").result[0]), joaat("S_M_Y_COP_01"));
     // By then the free-aim query has written 0 (no target) and the second
     // incident's id, 2, has been written through the other variable.
+    // The game's canvas, 1280x720, whatever the display's size (1920x1080 here).
     EXPECT_EQ(call("get_screen_resolution"),
-              "get_screen_resolution(&0x00000000->0x00000780, &0x00000002->0x00000438)");
+              "get_screen_resolution(&0x00000000->0x00000500, &0x00000002->0x000002d0)");
     EXPECT_EQ(find("draw_spot_light").argc, 14);
 }
 

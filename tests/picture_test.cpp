@@ -148,7 +148,7 @@ TEST(Picture, SvgHoldsTheMenusTextsWhereTheLayoutPutsThem) {
     EXPECT_LT(svg.rfind("<rect"), svg.find("<text"));
 }
 
-TEST(Picture, CentredTextsStandOnTheirMiddleWithEdgeAndAlpha) {
+TEST(Picture, CentredTextsStandOnTheirMiddleWithAlphaAndNoEdge) {
     auto sim = duty_menu_on_screen();
     const auto texts = texts_in(frame_svg(sim->world().screen.current, 1920, 1080));
     ASSERT_EQ(texts.count(banner_line_text), 1u);
@@ -157,10 +157,10 @@ TEST(Picture, CentredTextsStandOnTheirMiddleWithEdgeAndAlpha) {
     EXPECT_NEAR(banner.y, 0.95f * 1080.0f, 0.01f);
     EXPECT_NE(banner.attributes.find("text-anchor=\"middle\""), std::string::npos);
     const std::string svg = frame_svg(sim->world().screen.current, 1920, 1080);
-    // Banner: blue at alpha 200, a black edge at alpha 205.
-    EXPECT_NE(svg.find("fill=\"#0091ff\" fill-opacity=\"0.784\" stroke=\"#000000\" "
-                       "stroke-opacity=\"0.804\""),
-              std::string::npos);
+    // Banner: blue at alpha 200. The plugin asks for a black edge, but the
+    // game's set_text_edge does nothing, so no text has a stroke.
+    EXPECT_NE(svg.find("fill=\"#0091ff\" fill-opacity=\"0.784\">"), std::string::npos);
+    EXPECT_EQ(svg.find("stroke"), std::string::npos);
     EXPECT_EQ(texts.count("Backup requested"), 1u);
     EXPECT_EQ(texts.count("Unavailable"), 1u);
 }

@@ -50,6 +50,7 @@ std::vector<SvgText> svg_texts(const fs::path& file) {
 TEST(ScenarioFile, ReadsCommandsWithTheirValues) {
     const Scenario scenario = parse_ok("start-tick 0xFFFFF000   # near the wrap\n"
                                        "screen 1280 720\n"
+                                       "canvas 1366 768\n"
                                        "\n"
                                        "hold F8 for 1m30.5s\n"
                                        "press numpad2\n"
@@ -61,8 +62,10 @@ TEST(ScenarioFile, ReadsCommandsWithTheirValues) {
     EXPECT_EQ(scenario.start_tick, 0xFFFFF000u);
     EXPECT_EQ(scenario.screen_w, 1280);
     EXPECT_EQ(scenario.screen_h, 720);
+    EXPECT_EQ(scenario.canvas_w, 1366);
+    EXPECT_EQ(scenario.canvas_h, 768);
     ASSERT_EQ(scenario.commands.size(), 7u);
-    EXPECT_EQ(scenario.commands[0].line, 4);
+    EXPECT_EQ(scenario.commands[0].line, 5);
     EXPECT_EQ(scenario.commands[0].key, 0x77);
     EXPECT_EQ(scenario.commands[0].ms, 90500u);
     EXPECT_EQ(scenario.commands[1].key, 0x62);
@@ -147,6 +150,7 @@ TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {
         {"target subject", "target: expected locked, free-aim or none, got 'subject'"},
         {"picture ../x", "picture: expected a picture name"},
         {"screen 1920", "screen: expected a screen height in pixels"},
+        {"canvas 1920 0", "canvas: expected a canvas height in pixels (a whole number from 1 to"},
         {"jump", "expected a command (hold, press"},
     };
     for (const Case& c : cases) {
@@ -281,18 +285,21 @@ TEST(ScenarioRun, APictureHoldsTheMenuTextsWhereTheLayoutPutsThem) {
     options.out_dir = out.string();
     std::ostringstream timeline;
     const RunResult result =
-        run_scenario(parse_ok("hold F8 200ms\n"
+        run_scenario(parse_ok("canvas 1920 1080\n"
+                              "hold F8 200ms\n"
                               "wait-until menu \"Select Officer\" within 5s\n"
                               "picture officer\n" +
                               std::string(on_duty_backing_out_of_the_menus) +
                               "screen 1366 768\n"
+                              "canvas 1366 768\n"
                               "hold F8 200ms\n"
                               "wait-until menu \"Respond to Suspicous Persons\" within 65s\n"
                               "picture offer\n"),
                      options, timeline);
     ASSERT_TRUE(result.passed) << timeline.str();
 
-    // Text places in pixels: x = left + indent; y = top + margin + (0.00278 -
+    // On canvases the size of the display (which the game never answers),
+    // text places in pixels: x = left + indent; y = top + margin + (0.00278 -
     // 0.005) x screen height. Vertical rows are 36 pixels apart from 60, the
     // highlighted one 4 higher with margin 11 and indent 7; the offer's title
     // sits at 2 x (768 div 3) = 512, its choices 100 lower at (1366 div 2) -

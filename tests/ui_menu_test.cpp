@@ -3,6 +3,8 @@
 #include "ui_support.h"
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -102,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, OfferLayout,
 TEST(Menu, ResolutionChangedMidRunMovesTheNextFrame) {
     auto sim = start_ui(menu_setup("Respond to Suspicious Vehicle", {"Accept", "Decline"}, true));
     ASSERT_TRUE(sim->run_frames(2)) << sim->failure();
-    sim->world().screen.width = 1366;
-    sim->world().screen.height = 768;
+    Screen& screen = sim->world().screen;
+    screen.canvas_width = screen.width = 1366;
+    screen.canvas_height = screen.height = 768;
     ASSERT_TRUE(sim->run_frames(1)) << sim->failure();
     const auto before = menu_on_screen(frame_of(*sim, 2));
     const auto after = menu_on_screen(frame_of(*sim, 3));
@@ -111,6 +114,28 @@ TEST(Menu, ResolutionChangedMidRunMovesTheNextFrame) {
     expect_at(before->items[0].left, 835.0f, "1920 wide");
     expect_at(after->items[0].left, 558.0f, "1366 wide");
     expect_at(after->title_line.top, 512.0f + 0.00278f * 768.0f, "768 high");
+}
+
+// The game answers 1280x720 on every display, and the drawing natives take
+// fractions of the display: the same layout, scaled, at every size.
+TEST(Menu, OnTheGamesCanvasTheLayoutScalesWithTheDisplay) {
+    for (const auto& [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
+        SimOptions options = ui_options(w, h);
+        options.canvas_w = game_canvas_width;
+        options.canvas_h = game_canvas_height;
+        UiPluginSetup setup = menu_setup("Select Officer", officers);
+        auto sim = start_ui(setup, options);
+        ASSERT_TRUE(sim->run_frames(1)) << sim->failure();
+        const auto view = menu_on_screen(sim->world().screen.current);
+        ASSERT_TRUE(view.has_value()) << w;
+        // Canvas pixels times the display's pixels per canvas pixel.
+        const float scale = static_cast<float>(w) / 1280.0f;
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        EXPECT_NEAR(view->title_line.width, 150.0f * scale, 0.01f) << size;
+        EXPECT_NEAR(view->title_line.text_x, 5.0f * scale, 0.01f) << size;
+        EXPECT_NEAR(view->items[1].top, (96.0f + 0.00278f * 720.0f) * scale, 0.01f) << size;
+        EXPECT_NEAR(view->items[1].text_x, 9.0f * scale, 0.01f) << size;
+    }
 }
 
 struct HeldKeys {

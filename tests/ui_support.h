@@ -23,12 +23,15 @@ constexpr int ui_watch_script = 1;
 constexpr int ui_hud_script = 2;
 constexpr int ui_menu_script = 3;
 
-inline SimOptions ui_options(int screen_w = 1920, int screen_h = 1080,
+// The layout is tried on a canvas of the given size, which the game itself
+// never answers (it always answers 1280x720), drawn on a display of the same
+// size so that pixels read back one to one.
+inline SimOptions ui_options(int canvas_w = 1920, int canvas_h = 1080,
                              std::uint32_t start_tick = 100000) {
     SimOptions options;
     options.plugin_path = UI_PLUGIN_PATH;
-    options.screen_w = screen_w;
-    options.screen_h = screen_h;
+    options.canvas_w = options.screen_w = canvas_w;
+    options.canvas_h = options.screen_h = canvas_h;
     options.start_tick = start_tick;
     return options;
 }

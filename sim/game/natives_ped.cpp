@@ -33,6 +33,20 @@ void create_random_ped_as_driver(World& world, NativeCall& call) {
     call.return_int(ped.handle);
 }
 
+// Seat -2 asks the game for the first free passenger seat.
+int free_passenger_seat(const World& world, int vehicle, int ped) {
+    for (int seat = 0;; ++seat) {
+        bool taken = false;
+        for (const auto& [handle, other] : world.entities) {
+            taken = taken || (handle != ped && !other.deleted && other.vehicle == vehicle &&
+                              other.seat == seat);
+        }
+        if (!taken) {
+            return seat;
+        }
+    }
+}
+
 void set_ped_into_vehicle(World& world, NativeCall& call) {
     Entity* ped = live_entity(world, call.i(0));
     const Entity* vehicle = live_entity(world, call.i(1));
@@ -40,19 +54,36 @@ void set_ped_into_vehicle(World& world, NativeCall& call) {
         vehicle->kind != EntityKind::vehicle) {
         return;
     }
+    const int seat = call.i(2);
     ped->vehicle = vehicle->handle;
-    ped->seat = call.i(2);
+    ped->seat = seat == -2 ? free_passenger_seat(world, vehicle->handle, ped->handle) : seat;
     ped->position = vehicle->position;
 }
 
+// The game ignores the argument and answers the new group's handle.
 void create_group(World& world, NativeCall& call) {
-    world.groups_created.push_back(call.i(0));
-    call.return_int(call.i(0));
+    const int group = world.next_group_handle++;
+    world.groups_created.push_back(group);
+    call.return_int(group);
 }
 
+// A group holds at most 8 peds, its leader among them: the player leads the
+// player's group.
 void set_ped_as_group_member(World& world, NativeCall& call) {
-    if (Entity* ped = live_entity(world, call.i(0))) {
-        ped->group = call.i(1);
+    Entity* ped = live_entity(world, call.i(0));
+    const int group = call.i(1);
+    if (ped == nullptr || ped->group == group) {
+        return;
+    }
+    int members = group == world.player.group ? 1 : 0;
+    for (const auto& [handle, other] : world.entities) {
+        members += !other.deleted && !other.dead && other.kind == EntityKind::ped &&
+                           !other.is_player && other.group == group
+                       ? 1
+                       : 0;
+    }
+    if (members < 8) {
+        ped->group = group;
     }
 }
 
@@ -152,14 +183,21 @@ void native_340e61de(World& world, NativeCall& call) {
     }
 }
 
+// The game's SET_PLAYER_WANTED_LEVEL: for the player, a pending level that
+// SET_PLAYER_WANTED_LEVEL_NOW (native_e0a7d1e4) applies. What the game does
+// with a ped's handle in the player's place is not known; the ped keeps it.
 void native_39ff19c6(World& world, NativeCall& call) {
-    if (Entity* ped = live_entity(world, call.i(0))) {
+    if (call.i(0) == world.player.index) {
+        world.player.pending_wanted_level = call.i(1);
+    } else if (Entity* ped = live_entity(world, call.i(0))) {
         ped->setting_39ff19c6 = call.i(1);
     }
 }
 
 void native_e0a7d1e4(World& world, NativeCall& call) {
-    if (Entity* ped = live_entity(world, call.i(0))) {
+    if (call.i(0) == world.player.index) {
+        world.player.wanted_level = world.player.pending_wanted_level;
+    } else if (Entity* ped = live_entity(world, call.i(0))) {
         ped->setting_e0a7d1e4 = call.b(1);
     }
 }

@@ -2,6 +2,8 @@
 #include "game/native_call.h"
 #include "game/world.h"
 
+#include <algorithm>
+
 namespace {
 
 void player_id(World& world, NativeCall& call) { call.return_int(world.player.index); }
@@ -42,8 +44,9 @@ void get_player_wanted_level(World& world, NativeCall& call) {
     call.return_int(world.player.wanted_level);
 }
 void clear_player_wanted_level(World& world, NativeCall&) { world.player.wanted_level = 0; }
+// The game shows any level above 6 as 6.
 void set_fake_wanted_level(World& world, NativeCall& call) {
-    world.police.fake_wanted_level = call.i(0);
+    world.police.fake_wanted_level = std::min(call.i(0), 6);
 }
 void set_dispatch_cops_for_player(World& world, NativeCall& call) {
     world.police.dispatch_cops_calls.push_back(call.i(0));

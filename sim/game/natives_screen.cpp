@@ -8,9 +8,10 @@ namespace {
 void do_screen_fade_out(World& world, NativeCall& call) { world.fade_level = -call.i(0); }
 void do_screen_fade_in(World& world, NativeCall& call) { world.fade_level = call.i(0); }
 
+// The game's fixed canvas, not the display's size.
 void get_screen_resolution(World& world, NativeCall& call) {
-    *call.int_ptr(0) = world.screen.width;
-    *call.int_ptr(1) = world.screen.height;
+    *call.int_ptr(0) = world.screen.canvas_width;
+    *call.int_ptr(1) = world.screen.canvas_height;
 }
 
 void set_text_font(World& world, NativeCall& call) { world.screen.style.font = call.i(0); }
@@ -33,11 +34,8 @@ void set_text_dropshadow(World& world, NativeCall& call) {
         world.screen.style.dropshadow[c] = call.i(c);
     }
 }
-void set_text_edge(World& world, NativeCall& call) {
-    for (int c = 0; c < 5; ++c) {
-        world.screen.style.edge[c] = call.i(c);
-    }
-}
+// An empty function in the game: no text is ever drawn with an edge.
+void set_text_edge(World&, NativeCall&) {}
 
 void begin_text(World& world, NativeCall& call) {
     world.screen.label = call.text(0);

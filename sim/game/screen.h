@@ -19,6 +19,7 @@ struct TextStyle {
     float wrap_end = 1.0f;
     bool centre = false;
     int dropshadow[5] = {};
+    // Always 0: the game's set_text_edge does nothing, so no text has an edge.
     int edge[5] = {};
 };
 
@@ -60,7 +61,7 @@ struct SoundPlayed {
 struct FrameDrawing {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
-    // The screen's resolution while the frame was drawn.
+    // The display's size while the frame was drawn.
     int width = default_screen_w;
     int height = default_screen_h;
     std::vector<TextCommand> texts;
@@ -71,8 +72,15 @@ struct FrameDrawing {
 };
 
 struct Screen {
+    // The display: frames are drawn at this size, and the drawing natives'
+    // positions and sizes are fractions of it.
     int width = default_screen_w;
     int height = default_screen_h;
+    // What get_screen_resolution answers. The game answers 1280x720 on every
+    // display; only a test or a scenario's `canvas` sets another size, to try
+    // the plugin's layout at it, which the game itself never does.
+    int canvas_width = game_canvas_width;
+    int canvas_height = game_canvas_height;
     // The text command being built: style calls, then begin, component, end.
     TextStyle style;
     std::string label;

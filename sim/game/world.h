@@ -109,6 +109,7 @@ struct Player {
     int ped = 0;
     int group = 0;
     int wanted_level = 0;
+    int pending_wanted_level = 0; // set, not yet applied
     int max_wanted_level = 5;
     float wanted_multiplier = 1.0f;
     bool police_ignore = false;
@@ -156,6 +157,7 @@ struct World {
 
     int next_entity_handle = 0x100;
     int next_blip_handle = 0x10;
+    int next_group_handle = 0x2B; // after the player's own
     int next_incident_id = 1;
     int fade_level = 0; // last fade: -duration out, +duration in
 };

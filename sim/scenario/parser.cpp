@@ -174,13 +174,18 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
         scenario.start_tick = static_cast<std::uint32_t>(tick);
         words.finish();
         return;
-    } else if (op == "screen") {
-        command.op = Op::screen_size;
-        command.width = take_number(words, "a screen width in pixels", 1, 16384);
-        command.height = take_number(words, "a screen height in pixels", 1, 16384);
+    } else if (op == "screen" || op == "canvas") {
+        // The display's size, or what get_screen_resolution answers (the
+        // game always answers 1280x720; a canvas is for trying the layout).
+        const bool canvas = op == "canvas";
+        command.op = canvas ? Op::canvas_size : Op::screen_size;
+        command.width = take_number(
+            words, canvas ? "a canvas width in pixels" : "a screen width in pixels", 1, 16384);
+        command.height = take_number(
+            words, canvas ? "a canvas height in pixels" : "a screen height in pixels", 1, 16384);
         if (before_start) {
-            scenario.screen_w = command.width;
-            scenario.screen_h = command.height;
+            (canvas ? scenario.canvas_w : scenario.screen_w) = command.width;
+            (canvas ? scenario.canvas_h : scenario.screen_h) = command.height;
             words.finish();
             return;
         }
@@ -279,7 +284,8 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
     } else {
         line_error(
             "expected a command (hold, press, down, up, wait, wait-until, expect, kill, "
-            "revive, delete, model, target, screen, give-wanted, picture, start-tick), got '" +
+            "revive, delete, model, target, screen, canvas, give-wanted, picture, start-tick), "
+            "got '" +
             printable(op) + "'");
     }
     words.finish();

@@ -232,6 +232,11 @@ struct Run {
             world.screen.height = line.height;
             say("screen " + std::to_string(line.width) + "x" + std::to_string(line.height));
             break;
+        case Op::canvas_size:
+            world.screen.canvas_width = line.width;
+            world.screen.canvas_height = line.height;
+            say("canvas " + std::to_string(line.width) + "x" + std::to_string(line.height));
+            break;
         case Op::give_wanted:
             world.player.wanted_level = line.number;
             say("the player gets wanted level " + std::to_string(line.number));
@@ -309,7 +314,11 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                   timeline_file.is_open() ? timeline_file.rdbuf() : nullptr);
     std::ostream timeline(&tee);
     timeline << "== " << scenario.path << "  (start tick " << scenario.start_tick << ", screen "
-             << scenario.screen_w << "x" << scenario.screen_h << ")\n";
+             << scenario.screen_w << "x" << scenario.screen_h;
+    if (scenario.canvas_w != game_canvas_width || scenario.canvas_h != game_canvas_height) {
+        timeline << ", canvas " << scenario.canvas_w << "x" << scenario.canvas_h;
+    }
+    timeline << ")\n";
 
     std::error_code ec;
     fs::path work_dir;
@@ -342,6 +351,8 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         sim_options.start_tick = scenario.start_tick;
         sim_options.screen_w = scenario.screen_w;
         sim_options.screen_h = scenario.screen_h;
+        sim_options.canvas_w = scenario.canvas_w;
+        sim_options.canvas_h = scenario.canvas_h;
         // Long runs: the trace streams to its file instead of piling up.
         sim_options.keep_full_trace = false;
         Sim sim(sim_options);

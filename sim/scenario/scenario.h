@@ -56,7 +56,8 @@ struct Command {
         remove,      // entity leaves the world
         models,      // models made available or not
         target,      // what the player locks on to or aims at
-        screen_size, // the game's resolution
+        screen_size, // the display's size
+        canvas_size, // what get_screen_resolution answers (never other than 1280x720 in the game)
         give_wanted, // the player gets a wanted level
         picture,     // the current frame under a name
     };
@@ -83,6 +84,8 @@ struct Scenario {
     std::uint32_t start_tick = default_start_tick;
     int screen_w = default_screen_w;
     int screen_h = default_screen_h;
+    int canvas_w = game_canvas_width;
+    int canvas_h = game_canvas_height;
     std::vector<Command> commands;
 };
 
