@@ -41,8 +41,6 @@ void print_compare_help() {
         "docs/compare.md describes the report.\n");
 }
 
-std::string shown(const std::string& path) { return printable(path, std::string::npos); }
-
 bool readable_file(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -72,7 +70,7 @@ int compare_main(int argc, char** argv) {
             std::fprintf(stderr,
                          "varnel-sim: %s is not an option of --compare, or lacks its value "
                          "(see --compare --help)\n",
-                         shown(arg).c_str());
+                         shown_path(arg).c_str());
             return exit_bad_input;
         } else {
             files.push_back(arg);
@@ -88,7 +86,8 @@ int compare_main(int argc, char** argv) {
     }
     for (const std::string& plugin : {old_plugin, new_plugin}) {
         if (!readable_file(plugin)) {
-            std::fprintf(stderr, "varnel-sim: no plugin library at %s\n", shown(plugin).c_str());
+            std::fprintf(stderr, "varnel-sim: no plugin library at %s\n",
+                         shown_path(plugin).c_str());
             return exit_bad_input;
         }
     }
@@ -125,7 +124,7 @@ int compare_main(int argc, char** argv) {
                 return exit_bad_input;
             }
         }
-        comparisons.push_back(compare_runs(shown(files[i]), old_run, new_run));
+        comparisons.push_back(compare_runs(shown_path(files[i]), old_run, new_run));
     }
 
     const fs::path report = fs::path(out_dir) / compare_report_name;
@@ -134,11 +133,11 @@ int compare_main(int argc, char** argv) {
     file.close();
     if (file.fail()) {
         std::fprintf(stderr, "varnel-sim: cannot write %s; the report is not complete\n",
-                     shown(report.string()).c_str());
+                     shown_path(report.string()).c_str());
         return exit_unwritten;
     }
     std::fputs(compare_summary(builds, comparisons).c_str(), stdout);
-    std::printf("report: %s\n", shown(report.string()).c_str());
+    std::printf("report: %s\n", shown_path(report.string()).c_str());
     bool identical = true;
     for (const ScenarioComparison& comparison : comparisons) {
         identical = identical && comparison.identical;

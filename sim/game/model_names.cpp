@@ -1,5 +1,6 @@
 #include "game/model_names.h"
 
+#include <algorithm>
 #include <cctype>
 
 std::uint32_t joaat(const char* name) {
@@ -203,4 +204,21 @@ const std::vector<const char*>& game_model_names() {
         "a_f_y_hipster_01",
     };
     return names;
+}
+
+bool model_known(const std::string& name) {
+    const auto name_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), name_char)) {
+        return false;
+    }
+    const std::uint32_t hash = joaat(name.c_str());
+    for (const char* known : game_model_names()) {
+        if (joaat(known) == hash) {
+            return true;
+        }
+    }
+    return false;
 }

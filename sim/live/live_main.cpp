@@ -19,8 +19,6 @@ namespace {
 
 // A path or word from the command line as a message shows it: escaped, so
 // no byte of it reaches the terminal as a control.
-std::string shown(const std::string& text) { return printable(text, std::string::npos); }
-
 constexpr int default_port = 8765;
 
 void print_live_help() {
@@ -70,7 +68,7 @@ int live_main(int argc, char** argv) {
             if (end == argv[i] || *end != '\0' || value < 0 || value > 65535) {
                 std::fprintf(stderr,
                              "varnel-sim: --port takes a port number from 0 to 65535, not %s\n",
-                             shown(argv[i]).c_str());
+                             shown_path(argv[i]).c_str());
                 return 2;
             }
             port = static_cast<int>(value);
@@ -84,7 +82,7 @@ int live_main(int argc, char** argv) {
             options.start_paused = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "varnel-sim: unknown option %s for --live (see --live --help)\n",
-                         shown(arg).c_str());
+                         shown_path(arg).c_str());
             return 2;
         } else if (first.empty()) {
             first = arg;
@@ -100,7 +98,7 @@ int live_main(int argc, char** argv) {
     options.plugin_path = std::filesystem::absolute(options.plugin_path, ec).string();
     if (!std::filesystem::is_regular_file(options.plugin_path, ec)) {
         std::fprintf(stderr, "varnel-sim: no plugin library at %s\n",
-                     shown(options.plugin_path).c_str());
+                     shown_path(options.plugin_path).c_str());
         return 2;
     }
     if (!options.out_dir.empty()) {
@@ -108,7 +106,7 @@ int live_main(int argc, char** argv) {
         std::filesystem::create_directories(options.out_dir, ec);
         if (!std::filesystem::is_directory(options.out_dir, ec)) {
             std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n",
-                         shown(options.out_dir).c_str());
+                         shown_path(options.out_dir).c_str());
             return 2;
         }
     }
@@ -145,13 +143,13 @@ int live_main(int argc, char** argv) {
         std::printf(" (or http://[::1]:%d/)", port);
     }
     std::printf("\n  plugin: %s (rebuilds are loaded as they land)\n",
-                shown(options.plugin_path).c_str());
+                shown_path(options.plugin_path).c_str());
     if (!first.empty()) {
-        std::printf("  first: %s, then the keyboard\n", shown(first).c_str());
+        std::printf("  first: %s, then the keyboard\n", shown_path(first).c_str());
     }
     if (!options.out_dir.empty()) {
         std::printf("  files: %s/live/, recordings: %s/live-*.scn\n",
-                    shown(options.out_dir).c_str(), shown(options.out_dir).c_str());
+                    shown_path(options.out_dir).c_str(), shown_path(options.out_dir).c_str());
     }
     std::printf("  Ctrl+C ends the session.\n");
     std::fflush(stdout);

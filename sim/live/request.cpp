@@ -1,6 +1,6 @@
 #include "live/request.h"
 
-#include "scenario/parser.h"
+#include "game/model_names.h"
 
 #include <nlohmann/json.hpp>
 

@@ -178,11 +178,10 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
         // The display's size, or what get_screen_resolution answers (the
         // game always answers 1280x720; a canvas is for trying the layout).
         const bool canvas = op == "canvas";
+        const std::string what = canvas ? "a canvas " : "a screen ";
         command.op = canvas ? Op::canvas_size : Op::screen_size;
-        command.width = take_number(
-            words, canvas ? "a canvas width in pixels" : "a screen width in pixels", 1, 16384);
-        command.height = take_number(
-            words, canvas ? "a canvas height in pixels" : "a screen height in pixels", 1, 16384);
+        command.width = take_number(words, (what + "width in pixels").c_str(), 1, 16384);
+        command.height = take_number(words, (what + "height in pixels").c_str(), 1, 16384);
         if (before_start) {
             (canvas ? scenario.canvas_w : scenario.screen_w) = command.width;
             (canvas ? scenario.canvas_h : scenario.screen_h) = command.height;
@@ -294,28 +293,11 @@ void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command)
 
 } // namespace
 
-bool model_known(const std::string& name) {
-    const auto name_char = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    };
-    if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), name_char)) {
-        return false;
-    }
-    const std::uint32_t hash = joaat(name.c_str());
-    for (const char* known : game_model_names()) {
-        if (joaat(known) == hash) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool parse_scenario_text(const std::string& text, const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors) {
     scenario = Scenario{};
     // Shown in every message and on the timeline: escaped, as the file's text is.
-    scenario.path = printable(path, std::string::npos);
+    scenario.path = shown_path(path);
     scenario.name = std::filesystem::path(path).stem().string();
     const std::string& where = scenario.path;
     const std::size_t errors_before = errors.size();

@@ -22,7 +22,3 @@ bool read_scenario_file(const std::string& path, std::string& text,
 // Reads and parses the file; an unreadable file is one error.
 bool parse_scenario_file(const std::string& path, Scenario& scenario,
                          std::vector<std::string>& errors);
-
-// A model the game knows, named in any case (the game hashes names in lower
-// case): the one rule for model names, in files and on the live page alike.
-bool model_known(const std::string& name);

@@ -30,8 +30,6 @@ constexpr const char* own_files[] = {log_file_name, "trace.txt", "timeline.txt"}
 // (left behind only by a run cut short).
 constexpr const char* picture_suffixes[] = {".svg", ".png", ".png.svg.tmp"};
 
-std::string shown(const fs::path& path) { return printable(path.string(), std::string::npos); }
-
 // A name a marker may hold: one a run writes, so that even a marker written
 // by hand names nothing but a run's own kinds of files.
 bool run_file_name(const std::string& name) {
@@ -92,10 +90,12 @@ std::string cannot_make(const fs::path& dir) {
     std::error_code ec;
     const fs::path above = nearest_existing(dir);
     if (!fs::is_directory(above, ec)) {
-        return "cannot make the folder " + shown(dir) + ": " + shown(above) + " is a file";
+        return "cannot make the folder " + shown_path(dir.string()) + ": " +
+               shown_path(above.string()) + " is a file";
     }
     if (!can_write_in(above.string())) {
-        return "cannot make the folder " + shown(dir) + ": " + shown(above) + " is not writable";
+        return "cannot make the folder " + shown_path(dir.string()) + ": " +
+               shown_path(above.string()) + " is not writable";
     }
     return {};
 }
@@ -107,20 +107,21 @@ std::string look(const fs::path& dir, Folder& folder) {
         return cannot_make(dir);
     }
     if (ec) {
-        return "cannot read the folder " + shown(dir) + ": " + ec.message();
+        return "cannot read the folder " + shown_path(dir.string()) + ": " + ec.message();
     }
     if (status.type() == fs::file_type::symlink) {
-        return shown(dir) + " is a symbolic link; a run writes only into a folder of its own";
+        return shown_path(dir.string()) +
+               " is a symbolic link; a run writes only into a folder of its own";
     }
     if (status.type() != fs::file_type::directory) {
-        return shown(dir) + " is there and is not a folder";
+        return shown_path(dir.string()) + " is there and is not a folder";
     }
     std::vector<fs::directory_entry> found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         found.push_back(*it);
     }
     if (ec) {
-        return "cannot read the folder " + shown(dir) + ": " + ec.message();
+        return "cannot read the folder " + shown_path(dir.string()) + ": " + ec.message();
     }
     std::sort(found.begin(), found.end());
     for (const fs::directory_entry& entry : found) {
@@ -129,35 +130,39 @@ std::string look(const fs::path& dir, Folder& folder) {
         if (name == run_marker_name) {
             folder.marked = plain && read_marker(entry.path(), folder.listed);
             if (!folder.marked) {
-                return shown(dir) + " holds a " + run_marker_name + " that no run wrote; " + rule;
+                return shown_path(dir.string()) + " holds a " + run_marker_name +
+                       " that no run wrote; " + rule;
             }
         } else {
             folder.entries.push_back(name);
             if (!plain) {
-                return shown(dir) + " holds " + printable(name) +
+                return shown_path(dir.string()) + " holds " + printable(name) +
                        ", which is no plain file a run wrote; " + rule;
             }
         }
     }
     if (!folder.marked && !folder.entries.empty()) {
-        return shown(dir) + " holds " + printable(folder.entries.front()) + " and has no " +
-               run_marker_name + ", so no run made it; " + rule +
+        return shown_path(dir.string()) + " holds " + printable(folder.entries.front()) +
+               " and has no " + run_marker_name + ", so no run made it; " + rule +
                ". (Folders of runs from before runs marked them have none: remove such a " +
                "folder yourself, or choose another --out.)";
     }
     for (const std::string& name : folder.entries) {
         if (std::find(folder.listed.begin(), folder.listed.end(), name) == folder.listed.end()) {
-            return shown(dir) + " holds " + printable(name) + ", which no run wrote there; " + rule;
+            return shown_path(dir.string()) + " holds " + printable(name) +
+                   ", which no run wrote there; " + rule;
         }
     }
     if (!can_write_in(dir.string())) {
-        return shown(dir) + " is not writable: a run could neither clear it nor write in it";
+        return shown_path(dir.string()) +
+               " is not writable: a run could neither clear it nor write in it";
     }
     return {};
 }
 
 std::string in_use(const fs::path& dir) {
-    return shown(dir) + " is in use by another run; wait for it to end, or choose another --out";
+    return shown_path(dir.string()) +
+           " is in use by another run; wait for it to end, or choose another --out";
 }
 
 std::string lower(std::string text) {
@@ -178,8 +183,7 @@ std::string out_folder_problem(const std::string& out_dir) {
     return "varnel-sim: --out " + printable(out_dir, std::string::npos) +
            (above == fs::absolute(out_dir, ec)
                 ? ": there is a file of that name; --out needs a folder"
-                : ": cannot be made, " + printable(above.string(), std::string::npos) +
-                      " is a file");
+                : ": cannot be made, " + shown_path(above.string()) + " is a file");
 }
 
 } // namespace
@@ -216,7 +220,7 @@ std::string run_folder_problem(const fs::path& dir) {
     case LockResult::failed:
         break;
     }
-    return "cannot lock " + shown(dir / run_marker_name) + ": " + error;
+    return "cannot lock " + shown_path((dir / run_marker_name).string()) + ": " + error;
 }
 
 bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& files, FileLock& lock,
@@ -228,7 +232,7 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
-        error = "cannot make the folder " + shown(dir) + ": " +
+        error = "cannot make the folder " + shown_path(dir.string()) + ": " +
                 (ec ? ec.message() : std::string("something else is in its place"));
         return false;
     }
@@ -240,7 +244,7 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
         error = in_use(dir);
         return false;
     case LockResult::failed:
-        error = "cannot lock " + shown(marker) + ": " + error;
+        error = "cannot lock " + shown_path(marker.string()) + ": " + error;
         return false;
     }
     // Looked at again under the lock: another run may have been at it.
@@ -251,7 +255,7 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
     }
     for (const std::string& name : folder.entries) {
         if (!fs::remove(dir / name, ec) || ec) {
-            error = "cannot remove " + shown(dir / name) + ": " + ec.message();
+            error = "cannot remove " + shown_path((dir / name).string()) + ": " + ec.message();
             unlock_file(lock);
             return false;
         }
@@ -266,7 +270,7 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
     out << text.str();
     out.close();
     if (out.fail()) {
-        error = "cannot write " + shown(marker);
+        error = "cannot write " + shown_path(marker.string());
         unlock_file(lock);
         return false;
     }

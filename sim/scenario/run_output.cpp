@@ -1,5 +1,10 @@
 #include "scenario/run_output.h"
 
+#include "game/plugin_facts.h"
+#include "platform/files.h"
+#include "platform/write_signals.h"
+#include "scenario/words.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -111,4 +116,23 @@ std::string format_duration(std::uint32_t ms) {
         text += "." + fraction;
     }
     return text + "s";
+}
+
+std::string unwritten_file(const fs::path& out_dir, TraceFile& trace_file, const TeeBuffer& tee) {
+    const auto failed = [&](const char* name, int error) {
+        return shown_path((out_dir / name).string()) + ": " + write_error_text(error);
+    };
+    if (!trace_file.close()) {
+        return failed("trace.txt", trace_file.error);
+    }
+    if (tee.file_error() != 0) {
+        return failed("timeline.txt", tee.file_error());
+    }
+    if (file_size_limit_reached()) {
+        return failed(log_file_name, EFBIG);
+    }
+    if (disk_full(out_dir.string())) {
+        return failed(log_file_name, ENOSPC);
+    }
+    return {};
 }

@@ -51,5 +51,12 @@ struct TraceFile {
 // The system's words for a failed write's error number.
 std::string write_error_text(int error);
 
+// The first of a run's files in out_dir that could not be written in full,
+// and why; empty when none. Closes the trace. The plugin's log is written by
+// the plugin, which checks nothing (as in the game): a size limit reached or
+// a full disk tells it.
+std::string unwritten_file(const std::filesystem::path& out_dir, TraceFile& trace_file,
+                           const TeeBuffer& tee);
+
 // "30s", "1.5s", "250ms", "2m", "1m30s": as a scenario file writes it.
 std::string format_duration(std::uint32_t ms);

@@ -277,27 +277,6 @@ struct Run {
     }
 };
 
-std::string shown(const fs::path& path) { return printable(path.string(), std::string::npos); }
-
-// The first of the run's files that could not be written in full, and why;
-// empty when none. The plugin's log is written by the plugin, which checks
-// nothing (as in the game): a size limit reached or a full disk tells it.
-std::string unwritten_file(const fs::path& out_dir, TraceFile& trace_file, const TeeBuffer& tee) {
-    if (!trace_file.close()) {
-        return shown(out_dir / "trace.txt") + ": " + write_error_text(trace_file.error);
-    }
-    if (tee.file_error() != 0) {
-        return shown(out_dir / "timeline.txt") + ": " + write_error_text(tee.file_error());
-    }
-    if (file_size_limit_reached()) {
-        return shown(out_dir / log_file_name) + ": " + write_error_text(EFBIG);
-    }
-    if (disk_full(out_dir.string())) {
-        return shown(out_dir / log_file_name) + ": " + write_error_text(ENOSPC);
-    }
-    return {};
-}
-
 } // namespace
 
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
@@ -332,9 +311,8 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         work_dir = make_temp_dir("varnel-sim");
     }
     if (work_dir.empty() || !fs::is_directory(work_dir, ec)) {
-        result.failures.push_back(
-            scenario.path + ": cannot make the folder " +
-            (keep_files ? printable(out_dir.string(), std::string::npos) : "for the run"));
+        result.failures.push_back(scenario.path + ": cannot make the folder " +
+                                  (keep_files ? shown_path(out_dir.string()) : "for the run"));
         timeline << "  FAILED " << result.failures.back() << '\n';
         return result;
     }
@@ -407,8 +385,8 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         errno = 0;
         timeline_file.close();
         if (timeline_file.fail() && result.unwritten.empty()) {
-            result.unwritten =
-                shown(out_dir / "timeline.txt") + ": " + write_error_text(errno != 0 ? errno : EIO);
+            result.unwritten = shown_path((out_dir / "timeline.txt").string()) + ": " +
+                               write_error_text(errno != 0 ? errno : EIO);
         }
     }
     if (!keep_files) {

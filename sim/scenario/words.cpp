@@ -81,6 +81,8 @@ std::string printable(const std::string& text, std::size_t max_chars) {
     return shown;
 }
 
+std::string shown_path(const std::string& path) { return printable(path, std::string::npos); }
+
 std::vector<Token> split_line(const std::string& line, std::size_t& end) {
     std::vector<Token> tokens;
     std::size_t i = 0;

@@ -44,6 +44,9 @@ struct Words {
 // byte count) so one huge token cannot flood a terminal.
 std::string printable(const std::string& text, std::size_t max_chars = 40);
 
+// A path or name as a message shows it: escaped as above, never cut.
+std::string shown_path(const std::string& path);
+
 // Decimal or 0x hexadecimal, at most limit.
 bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t& value);
 
