@@ -22,6 +22,7 @@
 #include "chaos/faults.h"
 #include "chaos/monitor.h"
 #include "game/plugin_facts.h"
+#include "game/world.h"
 #include "platform/files.h"
 #include "sim.h"
 
