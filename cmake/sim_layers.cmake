@@ -21,6 +21,8 @@ function(varnel_sim_layers)
     target_include_directories(varnel_platform${s} PUBLIC ${PROJECT_SOURCE_DIR}/sim)
     target_link_libraries(varnel_platform${s} PUBLIC ${CMAKE_DL_LIBS})
     target_link_libraries(varnel_game${s} PUBLIC varnel_platform${s})
+    # The plugin's facts take the version from the header the build writes.
+    target_include_directories(varnel_game${s} PUBLIC ${VARNEL_GENERATED_DIR})
     target_link_libraries(varnel_host${s} PUBLIC varnel_game${s})
     target_link_libraries(varnel_sim${s} PUBLIC varnel_host${s})
     target_link_libraries(varnel_picture${s} PUBLIC varnel_game${s})

@@ -2,6 +2,7 @@
 // answers, what it serves, which inputs it takes and how they become scenario
 // lines, which tab controls the session, and how a recording is written.
 #include "game/model_names.h"
+#include "game/plugin_facts.h"
 #include "live/recording.h"
 #include "live/request.h"
 #include "live/server.h"
@@ -13,6 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +75,7 @@ TEST(LiveRequest, HostsAndOriginsOfTheLoopbackOnly) {
 }
 
 TEST_F(LivePage, RefusesForeignHostsAndOriginsOnEveryPath) {
-    for (const char* path : {"/", "/api/state", "/api/recording"}) {
+    for (const char* path : {"/", "/api/state", "/api/recording", "/api/tables"}) {
         LiveRequest rebound{"GET", path, "attacker.example:8765", "", "", "", {}};
         EXPECT_EQ(handle_request(shared, rebound, now).status, 403) << path;
         LiveRequest cross{"GET", path, "127.0.0.1:8765", "http://attacker.example", "", "", {}};
@@ -202,6 +206,66 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
             EXPECT_EQ(scenario.commands.size(), 2u) << c.line;
         }
     }
+}
+
+// The page takes its keys and events from the server, so it sends only what
+// the server takes: each of the plugin's keys once, with the browser keys
+// that play it; each event the server takes, with what it needs, and a
+// button of the page for it and for nothing else.
+TEST_F(LivePage, TablesHoldTheKeysAndEventsThePageSends) {
+    const LiveReply reply = get("/api/tables");
+    ASSERT_EQ(reply.status, 200);
+    const auto tables = nlohmann::json::parse(reply.body);
+    ASSERT_EQ(tables["keys"].size(), std::size(key_rows));
+    std::set<std::string> browser_codes;
+    for (std::size_t i = 0; i < std::size(key_rows); ++i) {
+        const auto& key = tables["keys"][i];
+        EXPECT_EQ(key["key"], key_rows[i].name);
+        EXPECT_EQ(key["action"], key_rows[i].action);
+        EXPECT_FALSE(key["label"].get<std::string>().empty()) << key;
+        EXPECT_FALSE(key["browser"].empty()) << key;
+        for (const auto& code : key["browser"]) {
+            EXPECT_TRUE(browser_codes.insert(code.get<std::string>()).second) << code;
+        }
+        LiveInput input;
+        std::string error;
+        EXPECT_TRUE(parse_live_input(R"({"type":"key","key":")" + key["key"].get<std::string>() +
+                                         R"(","down":true})",
+                                     input, error))
+            << key << ": " << error;
+    }
+
+    // Each argument as the page fills it in.
+    const std::map<std::string, std::string> arguments = {
+        {"none", ""},
+        {"partner", R"(,"number":1)"},
+        {"wanted", R"(,"number":2)"},
+        {"model", R"(,"model":"POLICE")"},
+        {"size", R"(,"width":1280,"height":720)"},
+    };
+    const std::set<std::string> needs = {"", "subject", "subject_vehicle", "partners"};
+    std::set<std::string> events;
+    for (const auto& row : tables["events"]) {
+        const std::string name = row["event"];
+        events.insert(name);
+        EXPECT_EQ(event_needs(name), row["needs"].get<std::string>()) << name;
+        EXPECT_EQ(needs.count(row["needs"]), 1u) << row;
+        ASSERT_EQ(arguments.count(row["argument"]), 1u) << row;
+        LiveInput input;
+        std::string error;
+        EXPECT_TRUE(parse_live_input(R"({"type":"event","action":")" + name + '"' +
+                                         arguments.at(row["argument"]) + "}",
+                                     input, error))
+            << name << ": " << error;
+    }
+    std::set<std::string> buttons;
+    const std::string page = live_page_html;
+    const std::regex button("data-event=\"([^\"]*)\"");
+    for (auto at = std::sregex_iterator(page.begin(), page.end(), button);
+         at != std::sregex_iterator(); ++at) {
+        buttons.insert((*at)[1]);
+    }
+    EXPECT_EQ(buttons, events);
 }
 
 // One rule for model names: every name the game knows, in the case the page

@@ -132,7 +132,7 @@ TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {
         const char* expected;
     };
     const Case cases[] = {
-        {"hold F13 1s", "hold: expected a key: F5 F6"},
+        {"hold F13 1s", "hold: expected a key: F8 F9"},
         {"hold F8", "hold: expected a duration such as 500ms"},
         {"hold F8 10", "hold: expected a duration"},
         {"wait 2 s", "wait: expected a duration such as 500ms, 2s, 1.5s or 1m30s (each unit once, "

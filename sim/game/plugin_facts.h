@@ -1,8 +1,11 @@
 // What the plugin is expected to show the game: the scripts it registers, the
 // keys it reads, the texts it logs, the services it calls and its version.
 // The simulator checks the plugin against these, so they are stated here on
-// their own and never taken from the plugin's sources.
+// their own and never taken from the plugin's sources; the version is the
+// build's own, from the header the build writes.
 #pragma once
+
+#include "varnel_version.h"
 
 #include <cstddef>
 #include <string>
@@ -33,6 +36,32 @@ inline constexpr int vk_f7 = 0x76;
 inline constexpr int vk_f8 = 0x77;
 inline constexpr int vk_f9 = 0x78;
 inline constexpr int vk_lshift = 0xA0;
+
+// The plugin's keys, each once: its code, the name a scenario uses for it
+// (the one the timeline shows), another name a scenario may use, and what
+// the plugin does with it. Duty keys first, then the menu keys.
+struct KeyRow {
+    int code;
+    const char* name;
+    const char* other_name; // or nullptr
+    const char* action;
+};
+inline constexpr KeyRow key_rows[] = {
+    {vk_f8, "F8", nullptr, "off duty: go on duty; on duty: available for callouts on or off"},
+    {vk_f9, "F9", nullptr, "on duty: spotlight on or off"},
+    {vk_f5, "F5", nullptr, "on duty: call fire and rescue"},
+    {vk_f6, "F6", nullptr, "on duty: call paramedics"},
+    {vk_f7, "F7", nullptr, "on duty: call police backup"},
+    {vk_e, "E", nullptr, "on duty, locked on or aiming: hands up"},
+    {vk_lshift, "LSHIFT", nullptr, "on duty: noted in the log only"},
+    {vk_numpad8, "NUMPAD8", nullptr, "menu: up"},
+    {vk_numpad2, "NUMPAD2", nullptr, "menu: down"},
+    {vk_space, "SPACE", nullptr, "menu: select"},
+    {vk_numpad5, "NUMPAD5", nullptr, "menu: select"},
+    {vk_back, "BACK", "BACKSPACE", "menu: back (takes the row in the partner and offer menus)"},
+    {vk_numpad0, "NUMPAD0", nullptr, "menu: back"},
+    {vk_return, "RETURN", "ENTER", "menu: back"},
+};
 
 // The duty command keys: duty/availability, spotlight, fire, paramedics,
 // backup, hands up, the logged Shift.
@@ -111,6 +140,6 @@ inline constexpr ServiceRow service_rows[] = {
 // How long a request's notification shows.
 inline constexpr int notification_ms = 3500;
 
-// The version, and the banner line that shows it while on duty.
-inline constexpr const char* version_text = "0.11a";
-inline constexpr const char* banner_line_text = "Varnel 0.11a";
+// The banner line that shows the version while on duty: the build's one
+// version (VARNEL_VERSION), as the plugin is built with it.
+inline constexpr const char* banner_line_text = version_banner;

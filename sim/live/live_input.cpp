@@ -49,19 +49,14 @@ bool LiveRun::command_of(const std::string& line, Command& command) {
 
 // What an event points at must exist now, or the runner would stop the run.
 std::string LiveRun::event_refused(const LiveInput& input, const RunWatch& watch) {
-    const std::string& action = input.action;
-    if ((action == "kill-subject" || action == "delete-subject") && watch.subject == 0) {
+    const std::string_view needs = event_needs(input.action);
+    if (needs == event_needs_subject && watch.subject == 0) {
         return "there is no callout driver yet";
     }
-    if (action == "delete-subject-vehicle" && watch.subject_vehicle == 0) {
+    if (needs == event_needs_subject_vehicle && watch.subject_vehicle == 0) {
         return "there is no callout vehicle yet";
     }
-    if ((action == "target-subject" || action == "aim-subject") && watch.subject == 0) {
-        return "there is no callout driver yet";
-    }
-    if ((action == "kill-partner" || action == "delete-partner" || action == "target-partner" ||
-         action == "aim-partner") &&
-        input.number > static_cast<int>(watch.partners.size())) {
+    if (needs == event_needs_partner && input.number > static_cast<int>(watch.partners.size())) {
         return "partner " + std::to_string(input.number) + " has not been created";
     }
     return {};

@@ -1,23 +1,15 @@
 // The live page's inputs: keys to the game, the controls and events, the
 // legend. Loaded first; the other scripts use its helpers ($, send, svgEl).
 "use strict";
+// The plugin's keys and the events the page may send, as the server states
+// them (GET /api/tables): keys {key, browser, label, action}, events
+// {event, argument, needs}.
+let tables = { keys: [], events: [] };
 // Browser keys (KeyboardEvent.code) to the plugin's keys, by their scenario names.
-const KEYS = [
-  ["F8", "F8", "off duty: go on duty; on duty: available for callouts on or off"],
-  ["F9", "F9", "on duty: spotlight on or off"],
-  ["F5", "F5", "on duty: call fire and rescue"], ["F6", "F6", "on duty: call paramedics"],
-  ["F7", "F7", "on duty: call police backup"],
-  ["KeyE", "E", "on duty, locked on or aiming: hands up"],
-  ["ShiftLeft", "LSHIFT", "on duty: noted in the log only"],
-  ["Numpad8", "NUMPAD8", "menu: up"], ["Numpad2", "NUMPAD2", "menu: down"],
-  // Many laptops have no keypad: the arrows stand in for Numpad 8 and 2.
-  ["ArrowUp", "NUMPAD8", "menu: up"], ["ArrowDown", "NUMPAD2", "menu: down"],
-  ["Space", "SPACE", "menu: select"], ["Numpad5", "NUMPAD5", "menu: select"],
-  ["Backspace", "BACK", "menu: back (takes the row in the partner and offer menus)"],
-  ["Numpad0", "NUMPAD0", "menu: back"], ["Enter", "RETURN", "menu: back"],
-  ["NumpadEnter", "RETURN", "menu: back"],
-];
-const keyOf = new Map(KEYS.map(([code, name]) => [code, name]));
+const keyOf = new Map();
+// Many laptops have no keypad: the arrows stand in for Numpad 8 and 2.
+const ARROWS = [["ArrowUp", "NUMPAD8", " or ↑"], ["ArrowDown", "NUMPAD2", " or ↓"]];
+const eventOf = (name) => tables.events.find((e) => e.event === name);
 const $ = (id) => document.getElementById(id);
 const SVGNS = "http://www.w3.org/2000/svg";
 
@@ -53,16 +45,34 @@ function drawLegend() {
   const table = $("legend");
   table.replaceChildren();
   const names = new Set(held.values());
-  for (const [code, name, what] of KEYS) {
-    if (code === "NumpadEnter" || code.startsWith("Arrow")) continue;
+  for (const { key, label, action } of tables.keys) {
     const tr = document.createElement("tr");
-    if (names.has(name)) tr.className = "held";
-    const label = code.replace(/^Key/, "").replace("ShiftLeft", "Left Shift").replace(/^Numpad/, "Numpad ") +
-      (code === "Numpad8" ? " or ↑" : code === "Numpad2" ? " or ↓" : "");
-    tr.append(Object.assign(document.createElement("td"), { textContent: label }),
-              Object.assign(document.createElement("td"), { textContent: what }));
+    if (names.has(key)) tr.className = "held";
+    const arrow = ARROWS.find(([, name]) => name === key);
+    tr.append(Object.assign(document.createElement("td"), { textContent: label + (arrow ? arrow[2] : "") }),
+              Object.assign(document.createElement("td"), { textContent: action }));
     table.append(tr);
   }
+}
+
+// The tables, asked again each second until the server answers.
+async function loadTables() {
+  for (;;) {
+    try {
+      const reply = await fetch("/api/tables");
+      if (reply.ok) { tables = await reply.json(); break; }
+    } catch (e) { /* asked again below */ }
+    $("failure").textContent = "The session has ended (varnel-sim --live is not running).";
+    await new Promise((done) => setTimeout(done, 1000));
+  }
+  $("failure").textContent = "";
+  for (const { key, browser } of tables.keys) for (const code of browser) keyOf.set(code, key);
+  for (const [code, key] of ARROWS) keyOf.set(code, key);
+  // An event's button is on only while what it acts on exists (see show).
+  document.querySelectorAll("[data-event]").forEach((b) => {
+    const row = eventOf(b.dataset.event);
+    if (row && row.needs) b.dataset.needs = row.needs;
+  });
 }
 
 // The first-time hint stays until a key has gone to the game, once per browser.
@@ -112,15 +122,18 @@ document.querySelectorAll("[data-control]").forEach((b) => b.addEventListener("c
 }));
 document.querySelectorAll("[data-speed]").forEach((b) => b.addEventListener("click", () =>
   send({ type: "control", action: "speed", number: Number(b.dataset.speed) })));
+// What an event takes from the page's fields, by the kind of its argument.
+const ARGUMENTS = {
+  none: () => {},
+  partner: (input) => { input.number = Number($("partner").value); },
+  wanted: (input) => { input.number = Number($("wanted").value); },
+  model: (input) => { input.model = $("model").value; },
+  size: (input) => { [input.width, input.height] = $("size").value.split("x").map(Number); },
+};
 document.querySelectorAll("[data-event]").forEach((b) => b.addEventListener("click", () => {
   const input = { type: "event", action: b.dataset.event };
-  if (input.action.endsWith("partner")) input.number = Number($("partner").value);
-  if (input.action.startsWith("model")) input.model = $("model").value;
-  if (input.action === "give-wanted") input.number = Number($("wanted").value);
-  if (input.action === "screen") {
-    const [w, h] = $("size").value.split("x").map(Number);
-    input.width = w; input.height = h;
-  }
+  const row = eventOf(input.action);
+  if (row) ARGUMENTS[row.argument](input);
   send(input);
 }));
 for (const id of ["fit", "actual"]) $(id).addEventListener("click", () => {
@@ -129,12 +142,7 @@ for (const id of ["fit", "actual"]) $(id).addEventListener("click", () => {
   $("actual").classList.toggle("on", id === "actual");
 });
 document.querySelectorAll("[data-tab]").forEach((b) => b.addEventListener("click", () => {
-  for (const id of ["fit", "actual"]) $(id).addEventListener("click", () => {
-  $("screen").classList.toggle("actual", id === "actual");
-  $("fit").classList.toggle("on", id === "fit");
-  $("actual").classList.toggle("on", id === "actual");
-});
-document.querySelectorAll("[data-tab]").forEach((o) => o.classList.toggle("on", o === b));
+  document.querySelectorAll("[data-tab]").forEach((o) => o.classList.toggle("on", o === b));
   $("timeline").hidden = b.dataset.tab !== "timeline";
   $("log").hidden = b.dataset.tab !== "log";
   $("natives-box").hidden = b.dataset.tab !== "natives";

@@ -1,5 +1,4 @@
 // Loaded last, once every script has defined what it offers: the page begins.
 "use strict";
-drawLegend();
 showFocus();
-poll();
+loadTables().then(() => { drawLegend(); poll(); });

@@ -1,6 +1,7 @@
 #include "live/request.h"
 
 #include "game/model_names.h"
+#include "game/plugin_facts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,38 +11,72 @@
 
 namespace {
 
-// The plugin's keys by the names scenarios use for them.
-constexpr std::array<std::string_view, 14> plugin_keys = {
-    "F5",    "F6",   "F7",     "F8",      "F9",      "E",       "LSHIFT",
-    "SPACE", "BACK", "RETURN", "NUMPAD0", "NUMPAD2", "NUMPAD5", "NUMPAD8"};
+// The browser's keys (KeyboardEvent.code) that play each of the plugin's
+// keys, and the legend's name for it.
+struct BrowserKey {
+    int code;
+    std::array<std::string_view, 2> browser; // the second may be empty
+    std::string_view label;
+};
+constexpr BrowserKey browser_keys[] = {
+    {vk_f8, {"F8"}, "F8"},
+    {vk_f9, {"F9"}, "F9"},
+    {vk_f5, {"F5"}, "F5"},
+    {vk_f6, {"F6"}, "F6"},
+    {vk_f7, {"F7"}, "F7"},
+    {vk_e, {"KeyE"}, "E"},
+    {vk_lshift, {"ShiftLeft"}, "Left Shift"},
+    {vk_numpad8, {"Numpad8"}, "Numpad 8"},
+    {vk_numpad2, {"Numpad2"}, "Numpad 2"},
+    {vk_space, {"Space"}, "Space"},
+    {vk_numpad5, {"Numpad5"}, "Numpad 5"},
+    {vk_back, {"Backspace"}, "Backspace"},
+    {vk_numpad0, {"Numpad0"}, "Numpad 0"},
+    {vk_return, {"Enter", "NumpadEnter"}, "Enter"},
+};
+
+const KeyRow* find_key(const std::string& name) {
+    for (const KeyRow& key : key_rows) {
+        if (key.name == name) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
 
 // Events and what they take: nothing, a partner number, a model, a size, a
-// wanted level.
+// wanted level; and what must exist for them to act on.
 enum class Argument { none, partner, model, size, wanted };
+constexpr std::array<std::string_view, 5> argument_names = {"none", "partner", "model", "size",
+                                                            "wanted"};
 struct EventRow {
     std::string_view name;
     Argument argument;
+    std::string_view needs;
     std::string_view line; // the scenario command
 };
+constexpr std::string_view subject = event_needs_subject;
+constexpr std::string_view vehicle = event_needs_subject_vehicle;
+constexpr std::string_view partner = event_needs_partner;
 constexpr std::array<EventRow, 17> events = {{
-    {"kill-player", Argument::none, "kill player"},
-    {"revive-player", Argument::none, "revive player"},
-    {"kill-subject", Argument::none, "kill subject"},
-    {"kill-partner", Argument::partner, "kill partner"},
-    {"delete-subject", Argument::none, "delete subject"},
-    {"delete-subject-vehicle", Argument::none, "delete subject-vehicle"},
-    {"delete-partner", Argument::partner, "delete partner"},
-    {"model-unavailable", Argument::model, "model unavailable"},
-    {"model-available", Argument::model, "model available"},
-    {"screen", Argument::size, "screen"},
+    {"kill-player", Argument::none, "", "kill player"},
+    {"revive-player", Argument::none, "", "revive player"},
+    {"kill-subject", Argument::none, subject, "kill subject"},
+    {"kill-partner", Argument::partner, partner, "kill partner"},
+    {"delete-subject", Argument::none, subject, "delete subject"},
+    {"delete-subject-vehicle", Argument::none, vehicle, "delete subject-vehicle"},
+    {"delete-partner", Argument::partner, partner, "delete partner"},
+    {"model-unavailable", Argument::model, "", "model unavailable"},
+    {"model-available", Argument::model, "", "model available"},
+    {"screen", Argument::size, "", "screen"},
     // Locked on or aiming at a ped is what E acts on.
-    {"target-subject", Argument::none, "target locked subject"},
-    {"aim-subject", Argument::none, "target free-aim subject"},
-    {"target-partner", Argument::partner, "target locked partner"},
-    {"aim-partner", Argument::partner, "target free-aim partner"},
-    {"target-none", Argument::none, "target none"},
-    {"give-wanted", Argument::wanted, "give-wanted"},
-    {"clear-wanted", Argument::none, "give-wanted 0"},
+    {"target-subject", Argument::none, subject, "target locked subject"},
+    {"aim-subject", Argument::none, subject, "target free-aim subject"},
+    {"target-partner", Argument::partner, partner, "target locked partner"},
+    {"aim-partner", Argument::partner, partner, "target free-aim partner"},
+    {"target-none", Argument::none, "", "target none"},
+    {"give-wanted", Argument::wanted, "", "give-wanted"},
+    {"clear-wanted", Argument::none, "", "give-wanted 0"},
 }};
 
 constexpr std::array<std::string_view, 7> controls = {"pause", "resume",     "step",   "speed",
@@ -121,7 +156,7 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         input.kind = LiveInput::Kind::key;
         input.key = json["key"].get<std::string>();
         input.down = json["down"].get<bool>();
-        if (std::find(plugin_keys.begin(), plugin_keys.end(), input.key) == plugin_keys.end()) {
+        if (find_key(input.key) == nullptr) {
             error = "not one of the plugin's keys: " + input.key.substr(0, 16);
             return false;
         }
@@ -221,4 +256,37 @@ std::string scenario_line(const LiveInput& input) {
         break;
     }
     return {};
+}
+
+std::string_view event_needs(const std::string& action) {
+    const EventRow* row = find_event(action);
+    return row == nullptr ? std::string_view() : row->needs;
+}
+
+std::string live_tables_json() {
+    nlohmann::json keys = nlohmann::json::array();
+    for (const KeyRow& key : key_rows) {
+        for (const BrowserKey& browser : browser_keys) {
+            if (browser.code != key.code) {
+                continue;
+            }
+            nlohmann::json codes = nlohmann::json::array();
+            for (const std::string_view code : browser.browser) {
+                if (!code.empty()) {
+                    codes.push_back(code);
+                }
+            }
+            keys.push_back({{"key", key.name},
+                            {"browser", codes},
+                            {"label", browser.label},
+                            {"action", key.action}});
+        }
+    }
+    nlohmann::json rows = nlohmann::json::array();
+    for (const EventRow& row : events) {
+        rows.push_back({{"event", row.name},
+                        {"argument", argument_names[static_cast<std::size_t>(row.argument)]},
+                        {"needs", row.needs}});
+    }
+    return nlohmann::json{{"keys", keys}, {"events", rows}}.dump();
 }

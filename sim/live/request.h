@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The most a request body may hold.
 constexpr std::size_t max_input_bytes = 1024;
@@ -35,3 +36,17 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
 // partner 2", "screen 1280 720"); empty for controls, which change nothing
 // in the game.
 std::string scenario_line(const LiveInput& input);
+
+// What an event acts on, which must exist when it comes: the callout's
+// driver, its vehicle, the partner its number names; empty for an event that
+// needs nothing. The names are those of the page's state.
+inline constexpr std::string_view event_needs_subject = "subject";
+inline constexpr std::string_view event_needs_subject_vehicle = "subject_vehicle";
+inline constexpr std::string_view event_needs_partner = "partners";
+std::string_view event_needs(const std::string& action);
+
+// The page's tables, as JSON: the plugin's keys (scenario name, the browser
+// keys that play it, the legend's name and what it does) and the events it
+// may send (name, the argument it takes, what it needs). The page keeps no
+// copy of its own.
+std::string live_tables_json();

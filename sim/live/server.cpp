@@ -160,6 +160,11 @@ LiveReply handle_request(LiveShared& shared, const LiveRequest& request, Clock::
     if (get && request.path == "/api/state") {
         return state_reply(shared, request, now);
     }
+    if (get && request.path == "/api/tables") {
+        LiveReply reply;
+        reply.body = live_tables_json();
+        return reply;
+    }
     if (get && request.path == "/api/natives") {
         return natives_reply(shared);
     }

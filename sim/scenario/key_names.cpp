@@ -8,22 +8,6 @@
 
 namespace {
 
-struct KeyName {
-    const char* name;
-    int code;
-};
-
-// The keys the plugin reads, by their Windows names; the first name of a code
-// is the one the timeline shows.
-const KeyName key_names[] = {
-    {"F5", vk_f5},           {"F6", vk_f6},           {"F7", vk_f7},
-    {"F8", vk_f8},           {"F9", vk_f9},           {"E", vk_e},
-    {"LSHIFT", vk_lshift},   {"SPACE", vk_space},     {"NUMPAD0", vk_numpad0},
-    {"NUMPAD2", vk_numpad2}, {"NUMPAD5", vk_numpad5}, {"NUMPAD8", vk_numpad8},
-    {"BACK", vk_back},       {"BACKSPACE", vk_back},  {"RETURN", vk_return},
-    {"ENTER", vk_return},
-};
-
 bool same_name(const std::string& text, const char* name) {
     std::size_t i = 0;
     for (; name[i] != '\0'; ++i) {
@@ -38,8 +22,9 @@ bool same_name(const std::string& text, const char* name) {
 } // namespace
 
 int key_code(const std::string& name) {
-    for (const KeyName& key : key_names) {
-        if (same_name(name, key.name)) {
+    for (const KeyRow& key : key_rows) {
+        if (same_name(name, key.name) ||
+            (key.other_name != nullptr && same_name(name, key.other_name))) {
             return key.code;
         }
     }
@@ -54,7 +39,7 @@ int key_code(const std::string& name) {
 }
 
 std::string key_name(int code) {
-    for (const KeyName& key : key_names) {
+    for (const KeyRow& key : key_rows) {
         if (key.code == code) {
             return key.name;
         }
@@ -65,6 +50,16 @@ std::string key_name(int code) {
 }
 
 const char* key_name_list() {
-    return "F5 F6 F7 F8 F9 E LSHIFT SPACE NUMPAD0 NUMPAD2 NUMPAD5 NUMPAD8 BACK (BACKSPACE) "
-           "RETURN (ENTER), or a virtual-key code in hex such as 0x77";
+    static const std::string list = [] {
+        std::string names;
+        for (const KeyRow& key : key_rows) {
+            names += key.name;
+            if (key.other_name != nullptr) {
+                names += std::string(" (") + key.other_name + ")";
+            }
+            names += " ";
+        }
+        return names.substr(0, names.size() - 1) + ", or a virtual-key code in hex such as 0x77";
+    }();
+    return list.c_str();
 }
