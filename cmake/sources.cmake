@@ -108,6 +108,8 @@ set(VARNEL_PICTURE_SOURCES
 # scenario: the parser and the runner behind varnel-sim and the tests.
 set(VARNEL_SCENARIO_SOURCES
     sim/scenario/build_label.cpp
+    sim/scenario/commands.cpp
+    sim/scenario/condition_words.cpp
     sim/scenario/conditions.cpp
     sim/scenario/key_names.cpp
     sim/scenario/output_names.cpp

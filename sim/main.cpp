@@ -2,6 +2,7 @@
 // and prints what happened, frame by frame where it matters.
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
+#include "scenario/grammar.h"
 #include "scenario/key_names.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
@@ -102,51 +103,22 @@ void print_help() {
                 "double quotes (\\\" and \\\\ inside). Durations: 500ms, 2s, 1.5s, 1m30s: each\n"
                 "unit at most once, largest first (m, s, ms), at most %s.\n"
                 "\n"
-                "  start-tick N             the clock's first tick (before any other command)\n"
-                "  screen W H               the screen size (before the first command: from the\n"
-                "                           start; later: from the next frame)\n"
-                "  hold KEY [for] DURATION  hold a key down, then release it\n"
-                "  press KEY                hold a key for one menu input window (150ms)\n"
-                "  down KEY / up KEY        hold a key until released / release it\n"
-                "  wait DURATION            let the game run\n"
-                "  wait-until CONDITION [within DURATION]\n"
-                "                           run until the condition holds; fails the run when\n"
-                "                           it has not held within the time (default 30s)\n"
-                "  expect CONDITION         the condition holds now, or the scenario fails\n"
-                "  kill player|subject|subject-vehicle|partner N\n"
-                "  revive player\n"
-                "  delete subject|subject-vehicle|partner N\n"
-                "  model unavailable|available NAME...\n"
-                "  target locked|free-aim subject|subject-vehicle|partner N\n"
-                "  target none\n"
-                "  give-wanted N            the player gets wanted level N\n"
-                "  picture NAME             the frame on screen as NAME.svg (and NAME.png)\n"
+                "%s"
                 "\n"
                 "  The subject is the callout's driver (the ped the plugin has the game create\n"
                 "  as a random driver); partner N is the N-th ped the plugin created in the\n"
                 "  run: numbers go on counting from shift to shift.\n"
                 "\n"
                 "Conditions (any of them after `not` for the opposite):\n"
-                "  log TEXT                 the log holds TEXT after the previous log match\n"
-                "  menu [TITLE [on ROW]]    a menu is on screen (titled TITLE, ROW highlighted)\n"
-                "  highlight ROW            the menu on screen has ROW highlighted\n"
-                "  status [TEXT]            the availability line is drawn (reading TEXT)\n"
-                "  banner [TEXT]            the banner is drawn (reading TEXT)\n"
-                "  notification [TEXT]      a notification is drawn (reading TEXT)\n"
-                "  text TEXT                some text on screen reads TEXT\n"
-                "  wanted N                 the game shows N wanted stars (fake level if set)\n"
-                "  player dead|alive\n"
-                "  player-model NAME\n"
-                "  player-vehicle [NAME]    the player sits in a vehicle (of model NAME)\n"
-                "  partners N               N partners are alive and still the plugin's\n"
-                "  subject alive|dead|gone\n"
+                "%s"
                 "\n"
                 "Keys: %s.\n"
                 "\n"
                 "docs/scenarios.md describes the format with examples.\n",
                 max_duration_text, max_trace_limit_mib, max_duration_text,
                 static_cast<unsigned>(default_trace_limit_bytes >> 20), max_trace_limit_mib,
-                max_duration_text, key_name_list());
+                max_duration_text, command_help().c_str(), condition_help().c_str(),
+                key_name_list());
 }
 
 // A line on stderr every two seconds of a long run, so a slow run shows it

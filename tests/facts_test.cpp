@@ -1,11 +1,14 @@
 // Facts written once and held to where they are written again in another
 // form: the plugin's keys, which the simulator states on its own, against
-// the plugin's list of them.
+// the plugin's list of them; the scenario language's commands and conditions
+// against docs/scenarios.md.
 #include "game/plugin_facts.h"
+#include "scenario/grammar.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,6 +45,79 @@ TEST(PluginFacts, TheKeysAreThePluginsKeys) {
     }
     EXPECT_FALSE(plugin.empty());
     EXPECT_EQ(simulator, plugin);
+}
+
+// The first cells of the page's tables headed "| HEAD |", each a usage in
+// backticks (a | inside one written \|), counted.
+std::map<std::string, int> documented(const std::string& page, const std::string& head) {
+    std::map<std::string, int> usages;
+    std::istringstream lines(page);
+    std::string line;
+    bool in_table = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("| " + head + " |", 0) == 0) {
+            in_table = true;
+            continue;
+        }
+        if (line.empty() || line[0] != '|') {
+            in_table = false;
+        }
+        if (!in_table || line.rfind("|---", 0) == 0) {
+            continue;
+        }
+        std::string cell;
+        std::size_t at = 2;
+        for (; at < line.size() && line.compare(at, 2, " |") != 0; ++at) {
+            if (line.compare(at, 2, "\\|") == 0) {
+                ++at;
+            }
+            cell += line[at];
+        }
+        EXPECT_TRUE(cell.size() > 2 && cell.front() == '`' && cell.back() == '`' &&
+                    cell.find('`', 1) == cell.size() - 1)
+            << head << " row is not one usage in backticks: " << line;
+        ++usages[cell.substr(1, cell.size() - 2)];
+    }
+    return usages;
+}
+
+template <class Row> std::map<std::string, int> usages_of(std::span<const Row> rows) {
+    std::map<std::string, int> usages;
+    for (const Row& row : rows) {
+        ++usages[row.usage];
+        EXPECT_EQ(std::string(row.usage).rfind(std::string(row.name) + " ", 0) == 0 ||
+                      row.usage == std::string(row.name),
+                  true)
+            << row.usage;
+        EXPECT_NE(row.meaning[0], '\0') << row.usage;
+    }
+    return usages;
+}
+
+// docs/scenarios.md shows every command and condition the parser reads, each
+// once and in the form --help prints, and nothing else.
+TEST(ScenarioGrammar, TheGuideDocumentsTheParsersCommands) {
+    const std::string page = source_text("docs/scenarios.md");
+    EXPECT_EQ(documented(page, "Command"), usages_of(command_rows()));
+    EXPECT_EQ(documented(page, "Condition"), usages_of(condition_rows()));
+}
+
+// --help prints the same rows: each usage at the start of a line, its
+// meaning beside it or below it, no line past the 79th column.
+TEST(ScenarioGrammar, HelpListsEveryRow) {
+    const std::string help = "\n" + command_help() + condition_help();
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+    std::map<std::string, int> usages = usages_of(command_rows());
+    usages.merge(usages_of(condition_rows()));
+    for (const auto& [usage, count] : usages) {
+        const std::size_t at = help.find("\n  " + usage);
+        ASSERT_NE(at, std::string::npos) << usage;
+        const char after = help[at + 3 + usage.size()];
+        EXPECT_TRUE(after == ' ' || after == '\n') << usage;
+    }
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST(ScenarioFile, RejectsMalformedLinesWithFileLineAndWhatWasExpected) {
         {"picture ../x", "picture: expected a picture name"},
         {"screen 1920", "screen: expected a screen height in pixels"},
         {"canvas 1920 0", "canvas: expected a canvas height in pixels (a whole number from 1 to"},
-        {"jump", "expected a command (hold, press"},
+        {"jump", "expected a command (start-tick, screen, canvas, hold"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> errors = parse_errors(std::string("# header\n") + c.line);
