@@ -146,6 +146,8 @@ set(VARNEL_COMPARE_SOURCES
     sim/compare/compare_main.cpp
     sim/compare/compare_runs.cpp
     sim/compare/drawing_diff.cpp
+    sim/compare/frame_capture.cpp
+    sim/compare/frame_compare.cpp
     sim/compare/report.cpp
 )
 
@@ -159,6 +161,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/plugin_watch.cpp
     sim/live/live_input.cpp
     sim/live/live_publish.cpp
+    sim/live/live_compare.cpp
     sim/live/session.cpp
     sim/live/live_main.cpp
 )

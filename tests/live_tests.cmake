@@ -4,6 +4,9 @@ target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
 # Real loopback sockets: a taken port, idle connections.
 varnel_sim_test(live_server_test live_server_test.cpp)
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
+# A rebuild compared live: the capture as it plays, the next differing frame.
+varnel_sim_test(live_compare_test live_compare_test.cpp)
+target_link_libraries(live_compare_test PRIVATE varnel_live varnel_compare)
 
 # Headless Chromium plays a little, records, saves; the saved file replays in
 # batch to the same log and trace. Every wait inside is bounded; so is the test.
@@ -35,4 +38,15 @@ if(NOT VARNEL_SANITIZE)
                      --work ${CMAKE_CURRENT_BINARY_DIR}/live-modders
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser.modders PROPERTIES TIMEOUT 180)
+    # A rebuild compared live: changed_plugin (tests/compare_tests.cmake) swapped
+    # in; both frames, the moved row named and outlined, the differing calls,
+    # the steps to each differing frame.
+    add_test(NAME live.browser.compare
+             COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_compare_browser_test.py
+                     --sim $<TARGET_FILE:varnel-sim> --plugin $<TARGET_FILE:varnel_plugin>
+                     --changed $<TARGET_FILE:changed_plugin>
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/live-compare
+                     --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-compare/live-compare.png
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(live.browser.compare PROPERTIES TIMEOUT 180)
 endif()

@@ -30,6 +30,17 @@ bool same_style(const TextStyle& a, const TextStyle& b) {
            std::equal(a.edge, a.edge + 5, b.edge);
 }
 
+FrameDrawing drawing_as_compared(const FrameDrawing& drawing) {
+    FrameDrawing kept;
+    kept.frame = drawing.frame;
+    kept.tick = drawing.tick;
+    kept.width = drawing.width;
+    kept.height = drawing.height;
+    kept.texts = drawing.texts;
+    kept.rects = drawing.rects;
+    return kept;
+}
+
 bool same_drawing(const FrameDrawing& a, const FrameDrawing& b) {
     return a.width == b.width && a.height == b.height &&
            std::equal(a.texts.begin(), a.texts.end(), b.texts.begin(), b.texts.end(), same_text) &&
@@ -50,14 +61,7 @@ CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path
         run.started = true;
         const FrameDrawing& drawing = sim.world().screen.current;
         if (run.drawings.empty() || !same_drawing(run.drawings.back(), drawing)) {
-            FrameDrawing kept;
-            kept.frame = drawing.frame;
-            kept.tick = drawing.tick;
-            kept.width = drawing.width;
-            kept.height = drawing.height;
-            kept.texts = drawing.texts;
-            kept.rects = drawing.rects;
-            run.drawings.push_back(std::move(kept));
+            run.drawings.push_back(drawing_as_compared(drawing));
         }
         run.frames.push_back(CapturedFrame{sim.now(),
                                            static_cast<std::uint32_t>(run.drawings.size() - 1),

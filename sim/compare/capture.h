@@ -33,5 +33,8 @@ struct CapturedRun {
 bool same_style(const TextStyle& a, const TextStyle& b);
 // The drawing as compared: the screen size, the texts and the rectangles.
 bool same_drawing(const FrameDrawing& a, const FrameDrawing& b);
+// A copy of what same_drawing compares (and the frame and tick), without the
+// rest of the frame (its lights and sounds).
+FrameDrawing drawing_as_compared(const FrameDrawing& drawing);
 
 CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path);

@@ -25,8 +25,16 @@ std::vector<std::string_view> frame_log(const CapturedRun& run, std::size_t inde
         return {};
     }
     const std::size_t from = index == 0 ? 0 : run.frames[index - 1].log_end;
-    const std::string_view text =
-        std::string_view(run.log).substr(from, run.frames[index].log_end - from);
+    return log_lines(std::string_view(run.log).substr(from, run.frames[index].log_end - from));
+}
+
+const FrameDrawing& drawing_at(const CapturedRun& run, std::size_t index) {
+    return index < run.frames.size() ? run.drawings[run.frames[index].drawing] : empty_drawing;
+}
+
+} // namespace
+
+std::vector<std::string_view> log_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -41,9 +49,8 @@ std::vector<std::string_view> frame_log(const CapturedRun& run, std::size_t inde
     return lines;
 }
 
-// The differing middle of two sequences.
-FrameLines differing(const std::vector<std::string_view>& a,
-                     const std::vector<std::string_view>& b) {
+FrameLines differing_lines(const std::vector<std::string_view>& a,
+                           const std::vector<std::string_view>& b) {
     std::size_t front = 0;
     while (front < a.size() && front < b.size() && a[front] == b[front]) {
         ++front;
@@ -60,12 +67,6 @@ FrameLines differing(const std::vector<std::string_view>& a,
                            b.end() - static_cast<std::ptrdiff_t>(back));
     return lines;
 }
-
-const FrameDrawing& drawing_at(const CapturedRun& run, std::size_t index) {
-    return index < run.frames.size() ? run.drawings[run.frames[index].drawing] : empty_drawing;
-}
-
-} // namespace
 
 ScenarioComparison compare_runs(const std::string& path, const CapturedRun& old_run,
                                 const CapturedRun& new_run) {
@@ -121,10 +122,10 @@ ScenarioComparison compare_runs(const std::string& path, const CapturedRun& old_
             difference.game_ms = timed.frames[i].tick - timed.start_tick;
             difference.drawing = drawing_differs;
             if (calls_differ) {
-                difference.natives = differing(old_calls, new_calls);
+                difference.natives = differing_lines(old_calls, new_calls);
             }
             if (log_differs) {
-                difference.log = differing(old_log, new_log);
+                difference.log = differing_lines(old_log, new_log);
             }
             result.details.push_back(std::move(difference));
         }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Within one frame, what each build did that the other did not: the calls
@@ -15,6 +16,12 @@ struct FrameLines {
     std::vector<std::string> old_lines, new_lines;
     bool empty() const { return old_lines.empty() && new_lines.empty(); }
 };
+
+// The differing middle of two sequences of lines.
+FrameLines differing_lines(const std::vector<std::string_view>& a,
+                           const std::vector<std::string_view>& b);
+// A stretch of the log as lines, without their line ends.
+std::vector<std::string_view> log_lines(std::string_view text);
 
 struct FrameDifference {
     std::size_t frame = 0; // counted from 1, as trace.txt counts them

@@ -14,7 +14,8 @@ std::string number(float value) {
     return text;
 }
 
-// The frame as drawn, with the boxes that changed outlined.
+} // namespace
+
 std::string outlined_svg(const FrameDrawing& frame, const std::vector<PixelBox>& boxes) {
     std::string svg = frame_svg(frame, frame.width, frame.height);
     svg.erase(0, svg.find("<svg"));
@@ -28,6 +29,8 @@ std::string outlined_svg(const FrameDrawing& frame, const std::vector<PixelBox>&
     return svg;
 }
 
+namespace {
+
 // The same, showing only the part around what changed, enlarged.
 std::string close_up_svg(const FrameDrawing& frame, const std::vector<PixelBox>& boxes,
                          const PixelBox& around) {
@@ -40,7 +43,8 @@ std::string close_up_svg(const FrameDrawing& frame, const std::vector<PixelBox>&
     return svg;
 }
 
-// Every box, with room around it, in the frame's proportions.
+} // namespace
+
 PixelBox around_boxes(const std::vector<PixelBox>& boxes, const FrameDrawing& frame) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const PixelBox& box : boxes) {
@@ -57,6 +61,8 @@ PixelBox around_boxes(const std::vector<PixelBox>& boxes, const FrameDrawing& fr
     const float y = std::clamp((y0 + y1) / 2 - h / 2, 0.0f, static_cast<float>(frame.height) - h);
     return {x, y, w, h};
 }
+
+namespace {
 
 std::string frame_time(std::size_t frame, std::uint32_t game_ms) {
     return "frame " + std::to_string(frame) + " at " + format_game_time(game_ms);

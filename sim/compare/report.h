@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compare/compare_runs.h"
+#include "compare/drawing_diff.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,13 @@
 struct CompareBuilds {
     std::string old_label, new_label;
 };
+
+// The frame as drawn (an SVG element, without the XML declaration), with the
+// boxes that changed outlined.
+std::string outlined_svg(const FrameDrawing& frame, const std::vector<PixelBox>& boxes);
+
+// Every box, with room around it, in the frame's proportions: a close-up.
+PixelBox around_boxes(const std::vector<PixelBox>& boxes, const FrameDrawing& frame);
 
 std::string compare_html(const CompareBuilds& builds,
                          const std::vector<ScenarioComparison>& scenarios);

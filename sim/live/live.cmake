@@ -9,7 +9,7 @@ find_package(Threads REQUIRED)
 # Its scripts, one concern a file, go in as script elements in this order:
 # the inputs first (their helpers are used by the rest), the start last.
 set(VARNEL_LIVE_PAGE_SOURCE ${PROJECT_SOURCE_DIR}/sim/live/page.html)
-set(VARNEL_LIVE_PAGE_SCRIPTS page_input.js page_view.js page_start.js)
+set(VARNEL_LIVE_PAGE_SCRIPTS page_input.js page_view.js page_compare.js page_start.js)
 list(TRANSFORM VARNEL_LIVE_PAGE_SCRIPTS PREPEND ${PROJECT_SOURCE_DIR}/sim/live/)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${VARNEL_LIVE_PAGE_SOURCE} ${VARNEL_LIVE_PAGE_SCRIPTS})
@@ -25,6 +25,6 @@ configure_file(${PROJECT_SOURCE_DIR}/sim/live/page.cpp.in ${CMAKE_BINARY_DIR}/li
 
 add_library(varnel_live STATIC ${VARNEL_LIVE_SOURCES} ${CMAKE_BINARY_DIR}/live_page.cpp)
 target_include_directories(varnel_live SYSTEM PUBLIC ${VARNEL_HTTPLIB_INCLUDE})
-target_link_libraries(varnel_live PUBLIC varnel_scenario ${VARNEL_HTTPLIB_LIBRARY}
+target_link_libraries(varnel_live PUBLIC varnel_compare varnel_scenario ${VARNEL_HTTPLIB_LIBRARY}
                       nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_definitions(varnel_live PUBLIC VARNEL_LIVE=1)

@@ -168,6 +168,11 @@ LiveReply handle_request(LiveShared& shared, const LiveRequest& request, Clock::
     if (get && request.path == "/api/natives") {
         return natives_reply(shared);
     }
+    if (get && request.path == "/api/compare") {
+        LiveReply reply;
+        reply.body = compare_json(shared.compare, request.params);
+        return reply;
+    }
     if (get && request.path == "/api/recording") {
         std::lock_guard lock(shared.mutex);
         LiveReply reply;

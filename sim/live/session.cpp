@@ -121,6 +121,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             }
         }
     } remove_copies{copies};
+    PlayChange change = PlayChange::first; // what the run before leaves to compare with
     for (int build_number = 1;; ++build_number) {
         run.plugin_watch.loaded = stamp_of(options.plugin_path);
         const PluginBuild build =
@@ -164,6 +165,8 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run_options.next_command = [&run](Sim& sim, RunWatch& watch, Command& command) {
             return run.next(sim, watch, command);
         };
+        compare_run_begins(shared.compare, change, build.label, scenario.start_tick, build.error);
+        compare_watch(shared.compare, run_options);
         run.pace.next_due = Clock::now();
         std::ostream timeline(&run.part->timeline);
         RunResult result;
@@ -228,11 +231,13 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             }
             return 0;
         case End::reload:
+            change = options.replay_on_reload ? PlayChange::rebuilt : PlayChange::rebuilt_fresh;
             if (!options.replay_on_reload) {
                 run.recording.restart();
             }
             break;
         case End::restart:
+            change = PlayChange::restarted;
             run.recording.restart();
             break;
         case End::clock_wrap: {
@@ -241,6 +246,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             run.recording.flush();
             const std::uint32_t elapsed = static_cast<std::uint32_t>(result.game_ms);
             run.recording.start_tick = 0u - 60000u - elapsed;
+            change = PlayChange::clock_moved;
             break;
         }
         case End::none:

@@ -4,6 +4,7 @@
 // this record, under its mutex.
 #pragma once
 
+#include "live/live_compare.h"
 #include "live/request.h"
 
 #include <chrono>
@@ -41,6 +42,9 @@ struct LiveShared {
     std::string recording;               // the scenario played so far, but for its last frames
     std::uint64_t recording_wait_ms = 0; // those frames: the wait that ends it
     std::string saved;                   // where the last save went, or why it failed
+
+    // Each run's frames as played, and the previous build's (its own mutex).
+    LiveCompare compare;
 
     // The tab that controls the session; every other one watches.
     std::string controller;

@@ -1,0 +1,116 @@
+#include "compare/frame_capture.h"
+
+#include "host/trace.h"
+
+#include <limits>
+
+namespace {
+
+// Roughly what a kept string costs beyond its characters: the string, its
+// place in the deque and its entry in the index.
+constexpr std::size_t text_overhead = 96;
+
+std::size_t drawing_bytes(const FrameDrawing& drawing) {
+    std::size_t bytes = sizeof(FrameDrawing) + drawing.rects.size() * sizeof(RectCommand);
+    for (const TextCommand& text : drawing.texts) {
+        bytes += sizeof(TextCommand) + text.text.size();
+    }
+    return bytes;
+}
+
+std::uint32_t text_number(CallTexts& texts, std::string_view text, std::size_t& added) {
+    const auto found = texts.index.find(text);
+    if (found != texts.index.end()) {
+        return found->second;
+    }
+    const auto number = static_cast<std::uint32_t>(texts.texts.size());
+    texts.texts.emplace_back(text);
+    texts.index.emplace(texts.texts.back(), number);
+    added += text.size() + text_overhead;
+    return number;
+}
+
+} // namespace
+
+bool capture_wants(const FrameCapture& capture, std::uint64_t frame) {
+    return !capture.full && (frame > capture.frames.size() || capture.frames.empty());
+}
+
+void capture_call(PendingCalls& pending, std::string_view text) {
+    if (pending.count == pending.texts.size()) {
+        pending.texts.emplace_back();
+    }
+    // Each string keeps its room from frame to frame.
+    pending.texts[pending.count++].assign(text);
+}
+
+void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& entry) {
+    const std::string line = format_trace_entry(trace, entry);
+    // "frame tick s1 name(...) -> result": the frame and tick are the frame's.
+    std::size_t at = line.find(' ');
+    at = at == std::string::npos ? 0 : line.find(' ', at + 1);
+    capture_call(pending, std::string_view(line).substr(at == std::string::npos ? 0 : at + 1));
+}
+
+void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pending,
+                   std::uint64_t frame, std::uint32_t tick, const FrameDrawing& drawing,
+                   std::string_view log) {
+    const std::size_t count = pending.count;
+    pending.count = 0;
+    if (capture.full || frame != capture.frames.size() + 1) {
+        return; // kept already, or past the bound
+    }
+    std::size_t added = sizeof(CapturedFrame) + count * sizeof(std::uint32_t);
+    for (std::size_t i = 0; i < count; ++i) {
+        capture.calls.push_back(text_number(texts, pending.texts[i], added));
+    }
+    if (capture.drawings.empty() || !same_drawing(capture.drawings.back(), drawing)) {
+        capture.drawings.push_back(drawing_as_compared(drawing));
+        added += drawing_bytes(capture.drawings.back());
+    }
+    if (log.size() > capture.log.size()) {
+        added += log.size() - capture.log.size();
+        capture.log.append(log.substr(capture.log.size()));
+    }
+    capture.frames.push_back(CapturedFrame{tick,
+                                           static_cast<std::uint32_t>(capture.drawings.size() - 1),
+                                           capture.calls.size(), capture.log.size()});
+    capture.bytes += added;
+    capture.full = capture.bytes >= max_capture_bytes;
+}
+
+void capture_cut(FrameCapture& capture, std::size_t frames) {
+    if (frames >= capture.frames.size()) {
+        return;
+    }
+    if (frames == 0) {
+        const std::string label = capture.label;
+        const std::uint32_t start_tick = capture.start_tick;
+        capture = FrameCapture{};
+        capture.label = label;
+        capture.start_tick = start_tick;
+        return;
+    }
+    const CapturedFrame& last = capture.frames[frames - 1];
+    capture.drawings.resize(last.drawing + 1);
+    capture.calls.resize(last.trace_end);
+    capture.log.resize(last.log_end);
+    capture.frames.resize(frames);
+    // The estimate stays: vectors keep their room until the capture is dropped.
+}
+
+void keep_used_texts(CallTexts& texts, std::vector<FrameCapture*> captures) {
+    constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> renumbered(texts.texts.size(), unused);
+    CallTexts kept;
+    std::size_t added = 0;
+    for (FrameCapture* capture : captures) {
+        for (std::uint32_t& call : capture->calls) {
+            if (renumbered[call] == unused) {
+                renumbered[call] = text_number(kept, texts.texts[call], added);
+            }
+            call = renumbered[call];
+        }
+    }
+    texts = std::move(kept);
+}
