@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +26,8 @@ std::string source_text(const std::string& path) {
 }
 
 // The simulator never includes the plugin's sources, so its key table is
-// held here to the constants the plugin reads its keys by.
+// held here to the constants the plugin reads its keys by, and the guide to
+// the table.
 TEST(PluginFacts, TheKeysAreThePluginsKeys) {
     const std::string header = source_text("src/ui/keys.h");
     const std::regex constant(R"(constexpr int vk_\w+ = (0x[0-9A-Fa-f]+);)");
@@ -45,6 +47,26 @@ TEST(PluginFacts, TheKeysAreThePluginsKeys) {
     }
     EXPECT_FALSE(plugin.empty());
     EXPECT_EQ(simulator, plugin);
+
+    // docs/scenarios.md names them all, in the table's order.
+    const std::string page = source_text("docs/scenarios.md");
+    const std::size_t from = page.find("\nKeys: ");
+    ASSERT_NE(from, std::string::npos);
+    const std::string list = page.substr(from, page.find(", or any", from) - from);
+    std::vector<std::string> documented;
+    const std::regex name("`([A-Z0-9]+)`");
+    for (auto at = std::sregex_iterator(list.begin(), list.end(), name);
+         at != std::sregex_iterator(); ++at) {
+        documented.push_back((*at)[1]);
+    }
+    std::vector<std::string> names_in_order;
+    for (const KeyRow& key : key_rows) {
+        names_in_order.push_back(key.name);
+        if (key.other_name != nullptr) {
+            names_in_order.push_back(key.other_name);
+        }
+    }
+    EXPECT_EQ(documented, names_in_order);
 }
 
 // The first cells of the page's tables headed "| HEAD |", each a usage in

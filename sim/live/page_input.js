@@ -58,11 +58,13 @@ function drawLegend() {
 // The tables, asked again each second until the server answers.
 async function loadTables() {
   for (;;) {
+    let why = "The session has ended (varnel-sim --live is not running).";
     try {
       const reply = await fetch("/api/tables");
       if (reply.ok) { tables = await reply.json(); break; }
+      why = (await reply.json()).error || why;
     } catch (e) { /* asked again below */ }
-    $("failure").textContent = "The session has ended (varnel-sim --live is not running).";
+    $("failure").textContent = why;
     await new Promise((done) => setTimeout(done, 1000));
   }
   $("failure").textContent = "";
