@@ -20,9 +20,12 @@ endfunction()
 
 include(sim/compare/compare.cmake)
 include(sim/live/live.cmake)
-varnel_sim_executable(varnel-sim sim/main.cpp)
+varnel_sim_executable(varnel-sim ${VARNEL_SIM_COMMAND_SOURCES})
 target_link_libraries(varnel-sim PRIVATE varnel_scenario varnel_live varnel_compare)
 include(sim/chaos/chaos.cmake)
+if(VARNEL_FUZZ)
+    include(fuzz/fuzz.cmake)
+endif()
 
 enable_testing()
 add_subdirectory(tests)

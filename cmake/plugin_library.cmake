@@ -7,6 +7,9 @@
 # ScriptHookV.dll, links its runtimes in and exports nothing.
 function(varnel_plugin_library name)
     add_library(${name} SHARED ${ARGN})
+    # Release builds leave its optimisation as the build type sets it (see
+    # the -O2 note in CMakeLists.txt).
+    set_target_properties(${name} PROPERTIES VARNEL_PLUGIN_LIBRARY ON)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${VARNEL_GENERATED_DIR})
     if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
         set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".asi")

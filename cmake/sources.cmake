@@ -1,5 +1,6 @@
-# Every source list, layer by layer, for every build. Paths are relative to
-# the project's root; a new file goes into the list of its layer.
+# Every source list of every build: the plugin, the simulator layer by layer,
+# the programs, the tests, the benchmarks and the fuzzers. Paths are relative
+# to the project's root; a new file goes into the list of its layer or program.
 
 # The shipped plugin: the same in every build.
 set(VARNEL_PLUGIN_SOURCES
@@ -26,7 +27,7 @@ set(VARNEL_PLUGIN_SOURCES
 )
 
 # The simulator, one list per layer from the bottom up (see
-# docs/architecture.md and sim/include_rules). What differs between systems
+# docs/architecture.md and sim/include_rules.txt). What differs between systems
 # has a list per system: POSIX or WIN32.
 
 # platform: the operating system and nothing else. Fibers switch without a
@@ -166,8 +167,83 @@ set(VARNEL_LIVE_SOURCES
     sim/live/live_main.cpp
 )
 
-set(VARNEL_SOURCE_LISTS PLUGIN PLATFORM PLATFORM_POSIX PLATFORM_WIN32 GAME HOST HOST_POSIX
-    HOST_WIN32 SEAM_POSIX SEAM_WIN32 SIM PICTURE SCENARIO CHAOS COMPARE LIVE)
-foreach(list ${VARNEL_SOURCE_LISTS})
-    list(TRANSFORM VARNEL_${list}_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+# The programs on top of the layers.
+set(VARNEL_SIM_COMMAND_SOURCES sim/main.cpp)
+set(VARNEL_CHAOS_COMMAND_SOURCES sim/chaos/main.cpp)
+
+# wincheck/: the stand-in ScriptHookV.dll (the seam, exported by this list)
+# and the runner that tells which scripts a library registers.
+set(VARNEL_STANDIN_SOURCES wincheck/ScriptHookV.def)
+set(VARNEL_FIRST_LOOK_SOURCES wincheck/first_look.cpp)
+
+# tests/: one list per test program or test plugin, named after it.
+# Unit tests of single plugin sources, each with the sources it tests.
+set(VARNEL_NATIVE_INVOKE_TEST_SOURCES tests/native_invoke_test.cpp)
+set(VARNEL_NATIVE_SIGNATURE_TEST_SOURCES tests/native_signature_test.cpp)
+set(VARNEL_GAME_DOCUMENTED_TEST_SOURCES tests/game_documented_test.cpp)
+set(VARNEL_RANDOM_TEST_SOURCES tests/random_test.cpp src/core/random.cpp)
+set(VARNEL_EVENT_LOG_TEST_SOURCES tests/event_log_test.cpp src/core/event_log.cpp)
+set(VARNEL_CALLOUT_TABLES_TEST_SOURCES tests/callout_tables_test.cpp
+    src/callouts/vehicle_callout_tables.cpp)
+
+# Test plugins. The callout harness is the plugin with a test control in
+# place of its banner script; the UI plugin runs the plugin's screen code.
+set(VARNEL_CATALOGUE_PLUGIN_SOURCES tests/catalogue_plugin.cpp)
+set(VARNEL_CHAOS_ROGUE_PLUGIN_SOURCES tests/chaos_rogue_plugin.cpp)
+set(VARNEL_CALLOUT_HARNESS_PLUGIN_SOURCES tests/callout_harness_plugin.cpp
+    ${VARNEL_PLUGIN_SOURCES})
+list(REMOVE_ITEM VARNEL_CALLOUT_HARNESS_PLUGIN_SOURCES src/core/entry.cpp)
+set(VARNEL_UI_PLUGIN_SOURCES
+    tests/ui_plugin.cpp
+    src/core/event_log.cpp
+    src/core/plugin_state.cpp
+    src/ui/keys.cpp
+    src/ui/menu_line.cpp
+    src/ui/menu.cpp
+    src/ui/hud.cpp
+)
+
+# Tests that run a plugin in the simulator.
+set(VARNEL_CORE_TEST_SOURCES tests/core_test.cpp)
+set(VARNEL_DUTY_START_TEST_SOURCES tests/duty_start_test.cpp)
+set(VARNEL_DUTY_OUTFIT_TEST_SOURCES tests/duty_outfit_test.cpp)
+set(VARNEL_DUTY_KEYS_TEST_SOURCES tests/duty_keys_test.cpp)
+set(VARNEL_DUTY_WATCH_TEST_SOURCES tests/duty_watch_test.cpp)
+set(VARNEL_DUTY_SHIFT_TEST_SOURCES tests/duty_shift_test.cpp)
+set(VARNEL_SCENARIO_TEST_SOURCES tests/scenario_test.cpp)
+set(VARNEL_SCENARIO_HOSTILE_TEST_SOURCES
+    tests/scenario_hostile_test.cpp
+    tests/scenario_hostile_folders_test.cpp
+    tests/scenario_hostile_paths_test.cpp
+    tests/scenario_hostile_writes_test.cpp
+)
+set(VARNEL_CALLOUT_GENERATOR_TEST_SOURCES tests/callout_generator_test.cpp)
+set(VARNEL_CALLOUT_SCENARIO_TEST_SOURCES tests/callout_scenario_test.cpp)
+set(VARNEL_CALLOUT_SHIFT_TEST_SOURCES tests/callout_shift_test.cpp)
+set(VARNEL_CHAOS_TEST_SOURCES tests/chaos_test.cpp)
+set(VARNEL_CHAOS_OPTIONS_TEST_SOURCES tests/chaos_options_test.cpp)
+set(VARNEL_PERF_CALLS_TEST_SOURCES tests/perf_calls_test.cpp)
+set(VARNEL_PERF_ALLOC_TEST_SOURCES tests/perf_alloc_test.cpp)
+set(VARNEL_UI_TEST_SOURCES tests/ui_menu_line_test.cpp tests/ui_menu_test.cpp tests/ui_hud_test.cpp)
+set(VARNEL_PICTURE_TEST_SOURCES tests/picture_test.cpp)
+set(VARNEL_LIVE_REQUEST_TEST_SOURCES tests/live_request_test.cpp)
+set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
+set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
+
+# bench/: the plugin against a host that answers at once, the simulator's
+# speed, varnel-sim's memory.
+set(VARNEL_PLUGIN_BENCH_SOURCES bench/plugin_bench.cpp bench/instant_host.cpp)
+set(VARNEL_SIM_BENCH_SOURCES bench/sim_bench.cpp)
+set(VARNEL_SIM_MEMORY_BENCH_SOURCES bench/sim_memory_bench.cpp)
+
+# fuzz/: libFuzzer over whole sessions and over the scenario language.
+set(VARNEL_FUZZ_SESSION_SOURCES fuzz/fuzz_session.cpp)
+set(VARNEL_FUZZ_SCENARIO_SOURCES fuzz/fuzz_scenario.cpp)
+
+# Every list above, VARNEL_<NAME>_SOURCES, made absolute.
+get_directory_property(varnel_variables VARIABLES)
+foreach(variable IN LISTS varnel_variables)
+    if(variable MATCHES "^VARNEL_[A-Z0-9_]+_SOURCES$")
+        list(TRANSFORM ${variable} PREPEND ${PROJECT_SOURCE_DIR}/)
+    endif()
 endforeach()

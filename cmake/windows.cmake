@@ -4,7 +4,6 @@ include(cmake/windows/library.cmake)
 include(cmake/windows/release.cmake)
 
 # A build of the release alone stops here: the reproducibility check makes one.
-option(VARNEL_RELEASE_ONLY "Build Varnel.asi and the release zip, nothing else" OFF)
 if(VARNEL_RELEASE_ONLY)
     return()
 endif()

@@ -18,8 +18,13 @@ function(varnel_fuzz_target name)
 endfunction()
 
 # Whole plugin sessions under the chaos checks.
-varnel_fuzz_target(varnel-fuzz ${PROJECT_SOURCE_DIR}/fuzz/fuzz_session.cpp)
+varnel_fuzz_target(varnel-fuzz ${VARNEL_FUZZ_SESSION_SOURCES})
 target_link_libraries(varnel-fuzz PRIVATE varnel_chaos_fuzz)
 
-# The scenario language has its own target beside the session fuzzer.
-include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_scenario.cmake)
+# The scenario language: the parser, varnel-sim's checks of names and
+# folders, and the run's setup with a short game-time cap.
+varnel_fuzz_target(varnel-fuzz-scenario ${VARNEL_FUZZ_SCENARIO_SOURCES})
+target_link_libraries(varnel-fuzz-scenario PRIVATE varnel_scenario_fuzz)
+
+# What the fuzz preset builds: every fuzzer.
+add_custom_target(fuzzers DEPENDS varnel-fuzz varnel-fuzz-scenario)

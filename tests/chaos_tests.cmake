@@ -1,7 +1,7 @@
 # Chaos sessions, and their checks against a plugin that misbehaves on request.
-varnel_plugin_library(chaos_rogue_plugin chaos_rogue_plugin.cpp)
+varnel_plugin_library(chaos_rogue_plugin ${VARNEL_CHAOS_ROGUE_PLUGIN_SOURCES})
 
-varnel_sim_test(chaos_test chaos_test.cpp)
+varnel_sim_test(chaos_test ${VARNEL_CHAOS_TEST_SOURCES})
 target_link_libraries(chaos_test PRIVATE varnel_chaos)
 target_compile_definitions(chaos_test PRIVATE
     ROGUE_PLUGIN_PATH="$<TARGET_FILE:chaos_rogue_plugin>")
@@ -14,6 +14,6 @@ add_test(NAME chaos_seed_across_processes
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/chaos_seed_check.cmake)
 
 # varnel-chaos's options and signals, through the command itself.
-varnel_sim_test(chaos_options_test chaos_options_test.cpp)
+varnel_sim_test(chaos_options_test ${VARNEL_CHAOS_OPTIONS_TEST_SOURCES})
 target_compile_definitions(chaos_options_test PRIVATE VARNEL_CHAOS_PATH="$<TARGET_FILE:varnel-chaos>")
 add_dependencies(chaos_options_test varnel-chaos)

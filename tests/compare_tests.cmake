@@ -1,6 +1,6 @@
 # varnel-sim --compare: the drawing differences by name, and the report of a
 # deliberately changed plugin.
-varnel_sim_test(compare_test compare_test.cpp)
+varnel_sim_test(compare_test ${VARNEL_COMPARE_TEST_SOURCES})
 target_link_libraries(compare_test PRIVATE varnel_compare varnel_scenario)
 
 # The plugin with two deliberate changes for the report to name: the third

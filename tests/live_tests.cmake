@@ -1,8 +1,8 @@
 # varnel-sim --live: its request handling, and the page in a real browser.
-varnel_sim_test(live_request_test live_request_test.cpp)
+varnel_sim_test(live_request_test ${VARNEL_LIVE_REQUEST_TEST_SOURCES})
 target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
 # Real loopback sockets: a taken port, idle connections.
-varnel_sim_test(live_server_test live_server_test.cpp)
+varnel_sim_test(live_server_test ${VARNEL_LIVE_SERVER_TEST_SOURCES})
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
 # A rebuild compared live: the capture as it plays, the next differing frame.
 varnel_sim_test(live_compare_test live_compare_test.cpp)
