@@ -12,6 +12,7 @@ target_compile_definitions(varnel_sim PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:
 # functions; runs load the plugin built alongside, so building one rebuilds
 # the other.
 function(varnel_sim_executable name)
+    varnel_check_sources(${name} ${ARGN})
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE varnel_sim varnel_seam)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)

@@ -6,6 +6,7 @@
 # Windows: an .asi that imports the five script-host functions from
 # ScriptHookV.dll, links its runtimes in and exports nothing.
 function(varnel_plugin_library name)
+    varnel_check_sources(${name} ${ARGN})
     add_library(${name} SHARED ${ARGN})
     # Release builds leave its optimisation as the build type sets it (see
     # the -O2 note in CMakeLists.txt).

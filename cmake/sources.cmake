@@ -211,6 +211,7 @@ set(VARNEL_DUTY_KEYS_TEST_SOURCES tests/duty_keys_test.cpp)
 set(VARNEL_DUTY_WATCH_TEST_SOURCES tests/duty_watch_test.cpp)
 set(VARNEL_DUTY_SHIFT_TEST_SOURCES tests/duty_shift_test.cpp)
 set(VARNEL_SCENARIO_TEST_SOURCES tests/scenario_test.cpp)
+set(VARNEL_FACTS_TEST_SOURCES tests/facts_test.cpp)
 set(VARNEL_SCENARIO_HOSTILE_TEST_SOURCES
     tests/scenario_hostile_test.cpp
     tests/scenario_hostile_folders_test.cpp
@@ -247,3 +248,15 @@ foreach(variable IN LISTS varnel_variables)
         list(TRANSFORM ${variable} PREPEND ${PROJECT_SOURCE_DIR}/)
     endif()
 endforeach()
+
+# varnel_check_sources(TARGET SOURCES...): the functions that make targets
+# take their sources from the lists above (or from the build's own generated
+# files), all absolute; a file named anywhere else stops the configure.
+function(varnel_check_sources target)
+    foreach(source IN LISTS ARGN)
+        if(NOT IS_ABSOLUTE "${source}")
+            message(FATAL_ERROR "${target}: ${source} is named outside cmake/sources.cmake; "
+                                "put it into a list there")
+        endif()
+    endforeach()
+endfunction()

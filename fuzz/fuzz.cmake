@@ -9,6 +9,7 @@ target_compile_definitions(varnel_sim_fuzz PRIVATE
 # instrumented simulator, loading the plugin built alongside. Link the
 # instrumented layer it drives as well.
 function(varnel_fuzz_target name)
+    varnel_check_sources(${name} ${ARGN})
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE varnel_sim_fuzz varnel_seam_fuzz)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)

@@ -19,6 +19,7 @@ set_target_properties(catalogue_asi PROPERTIES OUTPUT_NAME catalogue)
 # The runners, next to Varnel.asi and ScriptHookV.dll: varnel-sim runs
 # scenario files as on Linux; varnel-firstlook tells which scripts were registered.
 function(varnel_win32_runner name)
+    varnel_check_sources(${name} ${ARGN})
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE varnel_scenario)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
