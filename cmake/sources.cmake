@@ -229,6 +229,7 @@ set(VARNEL_UI_TEST_SOURCES tests/ui_menu_line_test.cpp tests/ui_menu_test.cpp te
 set(VARNEL_PICTURE_TEST_SOURCES tests/picture_test.cpp)
 set(VARNEL_LIVE_REQUEST_TEST_SOURCES tests/live_request_test.cpp)
 set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
+set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
 
 # bench/: the plugin against a host that answers at once, the simulator's

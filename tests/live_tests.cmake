@@ -5,7 +5,7 @@ target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
 varnel_sim_test(live_server_test ${VARNEL_LIVE_SERVER_TEST_SOURCES})
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
 # A rebuild compared live: the capture as it plays, the next differing frame.
-varnel_sim_test(live_compare_test live_compare_test.cpp)
+varnel_sim_test(live_compare_test ${VARNEL_LIVE_COMPARE_TEST_SOURCES})
 target_link_libraries(live_compare_test PRIVATE varnel_live varnel_compare)
 
 # Headless Chromium plays a little, records, saves; the saved file replays in
