@@ -163,6 +163,9 @@ set(VARNEL_LIVE_SOURCES
     sim/live/live_input.cpp
     sim/live/live_publish.cpp
     sim/live/live_compare.cpp
+    sim/live/live_trace.cpp
+    sim/live/live_travel.cpp
+    sim/live/travel.cpp
     sim/live/session.cpp
     sim/live/live_main.cpp
 )
@@ -229,6 +232,7 @@ set(VARNEL_UI_TEST_SOURCES tests/ui_menu_line_test.cpp tests/ui_menu_test.cpp te
 set(VARNEL_PICTURE_TEST_SOURCES tests/picture_test.cpp)
 set(VARNEL_LIVE_REQUEST_TEST_SOURCES tests/live_request_test.cpp)
 set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
+set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
 

@@ -114,6 +114,12 @@ TEST_F(LivePage, ServesItsPageAndDataOnly) {
     const LiveReply recording = get("/api/recording");
     EXPECT_EQ(recording.body, "start-tick 100000\n");
     EXPECT_NE(recording.disposition.find("attachment"), std::string::npos);
+    // The branch undo would put back: none before a cut.
+    EXPECT_EQ(get("/api/recording/cut").status, 404);
+    shared.cut_recording = "# Cut from the live session at frame 3\nwait 16ms\n";
+    const LiveReply cut = get("/api/recording/cut");
+    EXPECT_EQ(cut.body, shared.cut_recording);
+    EXPECT_NE(cut.disposition.find("attachment"), std::string::npos);
     for (const char* path :
          {"/index.html", "/../etc/passwd", "/api", "/api/state/x", "/favicon.ico"}) {
         EXPECT_EQ(get(path).status, 404) << path;
@@ -145,6 +151,11 @@ TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
         R"({"type":"control","action":"speed","number":3})",
         R"({"type":"control","action":"shutdown"})",
         R"({"type":"script","action":"pause"})",
+        R"({"type":"control","action":"go-to"})",
+        R"({"type":"control","action":"go-to","number":-1})",
+        R"({"type":"control","action":"go-to","number":2147483648})",
+        R"({"type":"control","action":"go-to","number":"12"})",
+        R"({"type":"control","action":"go-to","number":12,"frame":1})",
     };
     for (const char* body : refused) {
         EXPECT_EQ(post(body, token).status, 400) << body;
@@ -155,6 +166,9 @@ TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
     EXPECT_EQ(post(R"({"type":"key","key":"NUMPAD2","down":true})", token).status, 200);
     ASSERT_EQ(shared.inputs.size(), 1u);
     EXPECT_EQ(shared.inputs.front().key, "NUMPAD2");
+    EXPECT_EQ(post(R"({"type":"control","action":"go-to","number":37500})", token).status, 200);
+    ASSERT_EQ(shared.inputs.size(), 2u);
+    EXPECT_EQ(shared.inputs.back().number, 37500);
     // A flood is refused once the game has that many inputs waiting.
     while (shared.inputs.size() < max_pending_inputs) {
         shared.inputs.push_back(LiveInput{});

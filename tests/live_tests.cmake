@@ -1,6 +1,9 @@
 # varnel-sim --live: its request handling, and the page in a real browser.
 varnel_sim_test(live_request_test ${VARNEL_LIVE_REQUEST_TEST_SOURCES})
 target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
+# Travel: a recording replayed to any frame and cut there.
+varnel_sim_test(live_travel_test ${VARNEL_LIVE_TRAVEL_TEST_SOURCES})
+target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)
 # Real loopback sockets: a taken port, idle connections.
 varnel_sim_test(live_server_test ${VARNEL_LIVE_SERVER_TEST_SOURCES})
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
@@ -49,4 +52,12 @@ if(NOT VARNEL_SANITIZE)
                      --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-compare/live-compare.png
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser.compare PROPERTIES TIMEOUT 180)
+    # Time travel: back by timeline, log, native call, scrubber and one frame;
+    # a new branch, undo, the cut branch downloaded, the saved branch replayed.
+    add_test(NAME live.browser.travel
+             COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_travel_browser_test.py
+                     --sim $<TARGET_FILE:varnel-sim>
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/live-travel
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(live.browser.travel PROPERTIES TIMEOUT 180)
 endif()

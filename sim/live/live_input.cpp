@@ -92,6 +92,9 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
     // A refusal is shown until the next action.
     notice.clear();
     if (input.kind == Kind::control) {
+        if (travel_control(input)) {
+            return;
+        }
         const std::string& action = input.action;
         if (action == "pause" || action == "resume") {
             if (pace.paused != (action == "pause")) {
@@ -129,6 +132,9 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
         part->published.due = true;
         return;
     }
+    if (travel.ahead()) {
+        cut_branch(); // played on from a past frame: a new branch
+    }
     Command command;
     const std::string line = scenario_line(input);
     if (command_of(line, command)) {
@@ -144,4 +150,43 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
 int LiveRun::key_code_of(const std::string& name) {
     const int code = key_code(name);
     return code < 0 || code > 255 ? 0 : code;
+}
+
+void LiveRun::wait_while_stopped() {
+    while (part->end == End::none) {
+        std::deque<LiveInput> inputs;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.wake.wait_for(lock, plugin_look_every);
+            if (shared.quit || stop_signal_name() != nullptr) {
+                part->end = End::quit;
+            }
+            inputs.swap(shared.inputs);
+        }
+        for (const LiveInput& input : inputs) {
+            const std::string& action = input.action;
+            if (input.kind != LiveInput::Kind::control) {
+                continue;
+            }
+            if (action == "go-to" || action == "back") {
+                // Back to a frame before the run stopped.
+                travel_to = std::min<std::uint64_t>(action == "back"
+                                                        ? frame - (frame > 0)
+                                                        : static_cast<std::uint64_t>(input.number),
+                                                    frame);
+                part->end = End::travel;
+            } else if (action == "undo") {
+                undo();
+            } else if (action == "restart") {
+                part->end = End::restart;
+            } else if (action == "save") {
+                std::lock_guard lock(shared.mutex);
+                save();
+            }
+        }
+        if (part->end == End::none &&
+            plugin_rebuilt(plugin_watch, options.plugin_path, LiveClock::now())) {
+            part->end = End::reload;
+        }
+    }
 }

@@ -35,6 +35,9 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
     const std::uint32_t elapsed = sim.now() - recording.start_tick;
     nlohmann::json state = {
         {"frame", sim.frame()},
+        {"frames", branch_frames}, // the branch's length: the scrubber's end
+        {"ahead", travel.ahead()}, // looking at a past frame of the branch
+        {"cuts", cuts.size()},
         {"tick", sim.now()},
         {"game_time", format_game_time(elapsed)},
         {"paused", pace.paused},

@@ -2,9 +2,11 @@
 // inputs, publishing what the page shows, and running frames in real time.
 #pragma once
 
+#include "live/live_trace.h"
 #include "live/plugin_watch.h"
 #include "live/recording.h"
 #include "live/session.h"
+#include "live/travel.h"
 #include "scenario/run_watch.h"
 #include "sim.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 using LiveClock = std::chrono::steady_clock;
 
@@ -37,7 +40,8 @@ class TextSink : public std::streambuf {
     }
 };
 
-enum class End { none, quit, reload, restart, clock_wrap };
+// travel: a fresh game of the same build replays the branch to a frame.
+enum class End { none, quit, reload, restart, clock_wrap, travel };
 
 // What the page has been given of one run: the publisher's own marks.
 struct Publication {
@@ -75,6 +79,12 @@ struct Pace {
     LiveClock::time_point next_due{};
 };
 
+// A branch left by playing on from a past frame, kept until the session ends.
+struct Cut {
+    Recording branch;
+    std::uint64_t frame = 0; // where the two branches part
+};
+
 struct LiveRun {
     const LiveOptions& options;
     LiveShared& shared;
@@ -87,6 +97,15 @@ struct LiveRun {
     std::string notice;
     Command frame_command;
     std::unique_ptr<RunPart> part = std::make_unique<RunPart>(); // the run being played
+    // Where the game is in the branch on screen, and the branch's length in
+    // frames; the replay the next run makes (End::travel), and what was cut.
+    // travel.replaying tells frames replayed from those played live.
+    Travel travel;
+    std::uint64_t frame = 0;
+    std::uint64_t branch_frames = 0;
+    std::uint64_t travel_to = 0;
+    std::vector<Cut> cuts;
+    LiveTrace trace;
 
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 
@@ -102,4 +121,27 @@ struct LiveRun {
     // The runner asks for the next command: a key or event the page sent, or
     // the next frame once its time has come.
     bool next(Sim& sim, RunWatch& watch, Command& out);
+    // After the run stopped by itself: waits for a rebuild, a restart, a
+    // travel back, an undo or the end, saving when asked.
+    void wait_while_stopped();
+
+    // Time travel (live_travel.cpp). Goes to a frame of the branch, paused:
+    // on from where the game is when it lies ahead, else a fresh game
+    // replays the branch to it. Only from the session's thread; the page
+    // asks with the control {"action":"go-to","number":FRAME}.
+    void go_to(std::uint64_t target);
+    // Controls that travel (go-to, back, a step or a speed while in the
+    // past, undo); false when the input is not one of them.
+    bool travel_control(const LiveInput& input);
+    // Playing on from a past frame: the branch is cut there, what followed kept.
+    void cut_branch();
+    // Puts back the branch cut last (the one on screen is kept in its place),
+    // replayed to its end.
+    void undo();
+    // The next run: what it replays, to which frame.
+    std::string cut_text(const Cut& cut) const;
+    void begin_run(const std::vector<Command>& commands, const std::string& trace_path,
+                   bool travelling);
+    bool replay_next(Sim& sim, Command& out);
+    void after_frame(Sim& sim);
 };

@@ -177,6 +177,7 @@ function show(reply) {
   document.querySelectorAll("[data-needs]").forEach((b) => { b.disabled = role !== "control" || !s[b.dataset.needs]; });
   drawOverlay(s.overlay);
   drawMap(s.map);
+  showTravel(s);
 }
 
 // Each answer brings the next frame the session shows (at most about 40 a

@@ -50,6 +50,25 @@ void Recording::restart() {
     pending_frames = 0;
 }
 
+void Recording::cut(int line, const std::vector<std::string>& done) {
+    if (line <= 0) {
+        return; // the end: nothing follows
+    }
+    constexpr int first_line = 5; // after the two comments, start-tick and screen
+    auto index = static_cast<std::size_t>(line < first_line ? 0 : line - first_line);
+    if (index < first.size()) {
+        first.resize(index);
+        first.insert(first.end(), done.begin(), done.end());
+        played.clear();
+    } else {
+        index -= first.size() + 1; // "# live from here"
+        // Past the played lines: the frames since the last one.
+        played.resize(std::min(index, played.size()));
+        played.insert(played.end(), done.begin(), done.end());
+    }
+    pending_frames = 0;
+}
+
 std::size_t Recording::header_lines() const { return 4 + first.size() + 1; }
 
 std::string Recording::text(const std::string& build) const {

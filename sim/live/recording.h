@@ -26,6 +26,10 @@ struct Recording {
     void add(const std::string& line);
     // Forgets what was played live: back to the first file.
     void restart();
+    // Keeps the lines of text() before line (counted from 1) and then the
+    // lines in done, which stand for what of that line was played; forgets
+    // the rest (a line of the first file cuts the first file there).
+    void cut(int line, const std::vector<std::string>& done);
     // Lines of the file before the first played one.
     std::size_t header_lines() const;
     // Whether the file would play anything: a scenario needs a command.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -79,8 +80,8 @@ constexpr std::array<EventRow, 17> events = {{
     {"clear-wanted", Argument::none, "", "give-wanted 0"},
 }};
 
-constexpr std::array<std::string_view, 7> controls = {"pause", "resume",     "step",   "speed",
-                                                      "save",  "clock-wrap", "restart"};
+constexpr std::array<std::string_view, 10> controls = {
+    "pause", "resume", "step", "speed", "save", "clock-wrap", "restart", "go-to", "back", "undo"};
 
 const EventRow* find_event(const std::string& name) {
     for (const EventRow& row : events) {
@@ -186,6 +187,12 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
                 return false;
             }
             input.number = speed;
+        }
+        if (input.action == "go-to" &&
+            (!json.contains("number") ||
+             !whole_number(json["number"], 0, std::numeric_limits<int>::max(), input.number))) {
+            error = "go-to takes a frame number from 0";
+            return false;
         }
         return true;
     }

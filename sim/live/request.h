@@ -23,7 +23,7 @@ struct LiveInput {
     bool down = false;
     // event and control: the action's name, and its argument if it takes one.
     std::string action;
-    int number = 0;            // partner number, or speed (0: as fast as possible)
+    int number = 0;            // partner number, speed (0: as fast as possible), or frame (go-to)
     int width = 0, height = 0; // screen size
     std::string model;
 };

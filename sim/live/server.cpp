@@ -184,6 +184,18 @@ LiveReply handle_request(LiveShared& shared, const LiveRequest& request, Clock::
         }
         return reply;
     }
+    if (get && request.path == "/api/recording/cut") {
+        // The branch undo would put back: a scenario of its own.
+        std::lock_guard lock(shared.mutex);
+        if (shared.cut_recording.empty()) {
+            return error_reply(404, "nothing has been cut");
+        }
+        LiveReply reply;
+        reply.content_type = "text/plain; charset=utf-8";
+        reply.disposition = "attachment; filename=\"live-cut.scn\"";
+        reply.body = shared.cut_recording;
+        return reply;
+    }
     if (request.method == "POST" && request.path == "/api/input") {
         return input_reply(shared, request, now);
     }

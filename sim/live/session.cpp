@@ -37,6 +37,9 @@ Clock::duration LiveRun::frame_period() const {
 }
 
 bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
+    if (replay_next(sim, out)) {
+        return true;
+    }
     if (part->frame_ran) {
         part->frame_ran = false;
         recording.frame();
@@ -64,6 +67,14 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
         }
         for (const LiveInput& input : inputs) {
             take_input(input, watch);
+        }
+        if (part->end == End::quit && travel.ahead()) {
+            // The branch's files are whole when the session ends.
+            travel.target = unknown_frames;
+            travel.replaying = true;
+        }
+        if (replay_next(sim, out)) {
+            return true;
         }
         const Clock::time_point now = Clock::now();
         if (part->end == End::none && plugin_rebuilt(plugin_watch, options.plugin_path, now)) {
@@ -122,12 +133,18 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         }
     } remove_copies{copies};
     PlayChange change = PlayChange::first; // what the run before leaves to compare with
+    PluginBuild build;
     for (int build_number = 1;; ++build_number) {
-        run.plugin_watch.loaded = stamp_of(options.plugin_path);
-        const PluginBuild build =
-            copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
-                           : take_plugin_build(options.plugin_path, copies, build_number);
-        run.build = build.label;
+        // A travel replays in the same build: the frames it skips are the same.
+        const bool travelling = run.part->end == End::travel;
+        if (!travelling) {
+            std::error_code ec;
+            fs::remove(build.copy, ec);
+            run.plugin_watch.loaded = stamp_of(options.plugin_path);
+            build = copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
+                                   : take_plugin_build(options.plugin_path, copies, build_number);
+            run.build = build.label;
+        }
         // Nothing of the run before carries over: its keys, inputs, timeline,
         // what the page was given of it, how it ended.
         run.part = std::make_unique<RunPart>();
@@ -152,6 +169,10 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             }
             return 1;
         }
+        run.begin_run(scenario.commands,
+                      run_dir.empty() ? std::string() : (run_dir / "trace.txt").string(),
+                      travelling);
+        scenario.commands.clear(); // fed one by one, so a replay stops at any frame
         // Each run's files start empty: the plugin appends to its log.
         std::error_code ec;
         if (!run_dir.empty()) {
@@ -165,16 +186,27 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run_options.next_command = [&run](Sim& sim, RunWatch& watch, Command& command) {
             return run.next(sim, watch, command);
         };
-        compare_run_begins(shared.compare, change, build.label, scenario.start_tick, build.error);
+        // The session writes the trace itself: a replay skips what it holds.
+        run_options.trace_limit_bytes = 0;
+        run_options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
+            live_trace_native(run.trace, trace, entry);
+        };
+        run_options.after_frame = [&run](Sim& sim, const RunWatch&) { run.after_frame(sim); };
+        if (!travelling) {
+            compare_run_begins(shared.compare, change, build.label, scenario.start_tick,
+                               build.error);
+        }
         compare_watch(shared.compare, run_options);
         run.pace.next_due = Clock::now();
         std::ostream timeline(&run.part->timeline);
         RunResult result;
         if (build.error.empty()) {
             result = run_scenario(scenario, run_options, timeline);
-            fs::remove(build.copy, ec);
         } else {
             result.failures.push_back(build.error);
+        }
+        if (run.part->end == End::travel) {
+            continue;
         }
         std::printf("session %s: %s\n",
                     run.part->end == End::reload ? "reloads the rebuilt plugin" : "run ended",
@@ -202,29 +234,11 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
                 shared.state_json =
                     state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }
-            while (run.part->end == End::none) {
-                std::unique_lock lock(shared.mutex);
-                shared.wake.wait_for(lock, plugin_look_every);
-                if (shared.quit || stop_signal_name() != nullptr) {
-                    run.part->end = End::quit;
-                }
-                for (const LiveInput& input : shared.inputs) {
-                    if (input.kind == LiveInput::Kind::control && input.action == "restart") {
-                        run.part->end = End::restart;
-                    } else if (input.kind == LiveInput::Kind::control && input.action == "save") {
-                        run.save();
-                    }
-                }
-                shared.inputs.clear();
-                lock.unlock();
-                if (run.part->end == End::none &&
-                    plugin_rebuilt(run.plugin_watch, options.plugin_path, Clock::now())) {
-                    run.part->end = End::reload;
-                }
-            }
+            run.wait_while_stopped();
         }
         switch (run.part->end) {
         case End::quit:
+            live_trace_end(run.trace);
             if (!options.out_dir.empty()) {
                 std::lock_guard lock(shared.mutex);
                 run.save();
@@ -250,6 +264,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             break;
         }
         case End::none:
+        case End::travel:
             break;
         }
     }

@@ -1,0 +1,35 @@
+// The live session's trace.txt: the branch's native calls, written as the
+// batch runner writes them (the same lines, the same size limit), and kept
+// across replays of the same build: a replay to a frame writes only the
+// frames the file does not hold yet, and a cut takes the file back to the
+// frame it was cut at.
+#pragma once
+
+#include "scenario/run_output.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Trace;
+struct TraceEntry;
+
+struct LiveTrace {
+    std::string path; // empty: no file is kept
+    TraceFile file;
+    // The file's size when each frame had been written: [frame].
+    std::vector<std::uint64_t> frame_end{0};
+    std::uint64_t cut_frame = 0; // the frame in which the limit was reached, 0 before
+
+    std::uint64_t frames() const { return frame_end.size() - 1; }
+};
+
+// Empties the file: a new build, or a session that starts over.
+void live_trace_begin(LiveTrace& trace, const std::string& path);
+// A native call in the frame the game runs; written unless the file holds it.
+void live_trace_native(LiveTrace& trace, const Trace& calls, const TraceEntry& entry);
+// Frame has been played.
+void live_trace_frame(LiveTrace& trace, std::uint64_t frame);
+// The file as it was when frame had been written, ready to go on from there.
+void live_trace_back_to(LiveTrace& trace, std::uint64_t frame);
+void live_trace_end(LiveTrace& trace);

@@ -1,0 +1,123 @@
+// Time travel in a live session: going to any frame of the branch on screen,
+// playing on from there as a new branch, and undoing that.
+#include "live/live_compare.h"
+#include "live/live_run.h"
+
+#include <algorithm>
+
+void LiveRun::begin_run(const std::vector<Command>& commands, const std::string& trace_path,
+                        bool travelling) {
+    frame = 0;
+    travel.frame_ms = recording.frame_ms;
+    travel_start(travel, branch_steps(commands), travelling ? travel_to : unknown_frames);
+    if (!travelling) {
+        // A new build, a new start or a new clock: every frame is new.
+        branch_frames = 0;
+        travel.until_frames.clear();
+        live_trace_begin(trace, trace_path);
+    }
+}
+
+bool LiveRun::replay_next(Sim& sim, Command& out) {
+    if (!travel.replaying) {
+        return false;
+    }
+    if (travel_feed(travel, sim.frame(), out)) {
+        return true;
+    }
+    travel.replaying = false;
+    if (!travel.ahead()) {
+        travel.script.clear();
+        travel.next = 0;
+    }
+    part->published.due = true;
+    pace.next_due = LiveClock::now();
+    return false;
+}
+
+void LiveRun::after_frame(Sim& sim) {
+    frame = sim.frame();
+    branch_frames = std::max(branch_frames, frame);
+    live_trace_frame(trace, frame);
+}
+
+void LiveRun::go_to(std::uint64_t target) {
+    target = std::min(target, branch_frames);
+    pace.paused = true;
+    pace.steps = 0;
+    part->published.due = true;
+    if (target >= frame) {
+        if (travel.ahead()) {
+            travel.target = target;
+            travel.replaying = true;
+        }
+        return;
+    }
+    travel_to = target;
+    part->end = End::travel;
+}
+
+bool LiveRun::travel_control(const LiveInput& input) {
+    const std::string& action = input.action;
+    if (action == "go-to") {
+        go_to(static_cast<std::uint64_t>(input.number));
+    } else if (action == "back") {
+        go_to(frame > 0 ? frame - 1 : 0);
+    } else if (action == "step" && travel.ahead()) {
+        go_to(frame + 1);
+    } else if (action == "speed" && travel.ahead()) {
+        pace.speed = input.number; // noted once the branch goes on
+    } else if (action == "undo") {
+        undo();
+    } else {
+        if (action == "resume" && travel.ahead()) {
+            cut_branch();
+        }
+        return false;
+    }
+    part->published.due = true;
+    return true;
+}
+
+void LiveRun::cut_branch() {
+    Cut cut{recording, frame};
+    const BranchPoint point = travel_point(travel);
+    recording.cut(point.line, point.done);
+    travel.script.clear();
+    travel.next = 0;
+    travel.into = 0;
+    travel.until_frames.erase(travel.until_frames.lower_bound(point.line),
+                              travel.until_frames.end());
+    branch_frames = frame;
+    live_trace_back_to(trace, frame);
+    compare_cut(shared.compare, frame);
+    cuts.push_back(std::move(cut));
+    part->published.recording_lines = static_cast<std::size_t>(-1);
+    std::lock_guard lock(shared.mutex);
+    shared.cut_recording = cut_text(cuts.back());
+}
+
+void LiveRun::undo() {
+    if (cuts.empty()) {
+        notice = "undo: nothing was cut";
+        return;
+    }
+    // The two branches agree up to where they part: the trace keeps that.
+    Cut& last = cuts.back();
+    std::swap(recording, last.branch);
+    live_trace_back_to(trace, std::min(last.frame, trace.frames()));
+    compare_cut(shared.compare, last.frame);
+    travel.until_frames.clear();
+    branch_frames = 0;
+    travel_to = unknown_frames;
+    pace.paused = true;
+    part->end = End::travel;
+    part->published.recording_lines = static_cast<std::size_t>(-1);
+    std::lock_guard lock(shared.mutex);
+    shared.cut_recording = cut_text(last);
+}
+
+std::string LiveRun::cut_text(const Cut& cut) const {
+    return "# Cut from the live session at frame " + std::to_string(cut.frame) +
+           ", where another branch went on; undo puts it back.\n" + cut.branch.text(build);
+}
