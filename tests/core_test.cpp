@@ -3,6 +3,7 @@
 #include "driving.h"
 #include "game/plugin_facts.h"
 #include "game/world.h"
+#include "host/trace.h"
 #include "platform/files.h"
 #include "sim.h"
 
@@ -321,5 +322,40 @@ TEST(Plugin, NothingIsDrawnOffDutyAtStart) {
     for (const FrameDrawing& frame : sim.world().screen.history) {
         EXPECT_TRUE(frame.texts.empty() && frame.rects.empty() && frame.spotlights.empty())
             << "frame " << frame.frame;
+    }
+}
+
+// A long run keeps only the newest calls, oldest first, in slots it reuses.
+TEST(Trace, ARingKeepsTheNewestInOrder) {
+    struct Case {
+        std::size_t ring;
+        int added;
+        std::vector<std::uint32_t> kept; // ticks, oldest first
+    };
+    for (const Case& c : {Case{3, 2, {1, 2}}, Case{3, 3, {1, 2, 3}}, Case{3, 7, {5, 6, 7}},
+                          Case{1, 4, {4}}, Case{0, 4, {}}}) {
+        Trace trace;
+        trace.keep_all = false;
+        trace.ring_size = c.ring;
+        std::vector<std::uint32_t> told;
+        const TraceObservation observation =
+            trace_observe(trace, [&](const Trace& seen, const TraceEntry& entry) {
+                told.push_back(entry.tick);
+                if (c.ring > 0) {
+                    EXPECT_EQ(seen.entries.back().tick, entry.tick);
+                }
+            });
+        for (int i = 1; i <= c.added; ++i) {
+            TraceEntry entry;
+            entry.tick = static_cast<std::uint32_t>(i);
+            trace_add(trace, entry);
+        }
+        std::vector<std::uint32_t> kept;
+        for (const TraceEntry& entry : trace.entries) {
+            kept.push_back(entry.tick);
+        }
+        EXPECT_EQ(kept, c.kept) << "ring " << c.ring << ", " << c.added << " added";
+        EXPECT_EQ(trace.total, static_cast<std::uint64_t>(c.added));
+        EXPECT_EQ(told.size(), static_cast<std::size_t>(c.added));
     }
 }

@@ -15,9 +15,9 @@ void answer(Sim& sim, const char* title, int downs, int key) {
 
 const TraceEntry* last_call(const Sim& sim, const char* name) {
     const auto& entries = sim.trace().entries;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (std::strcmp(it->native->name, name) == 0) {
-            return &*it;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (std::strcmp(entries[i].native->name, name) == 0) {
+            return &entries[i];
         }
     }
     return nullptr;

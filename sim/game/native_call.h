@@ -117,6 +117,8 @@ std::span<const NativeInfo> model_natives();
 std::span<const NativeInfo> blip_natives();
 std::span<const NativeInfo> screen_natives();
 
+// The whole table, in one array: a row's place in it numbers the native.
+std::span<const NativeInfo> all_natives();
 // Looks a hash up in the whole table; nullptr when the game has no such native.
 const NativeInfo* find_native(std::uint64_t hash);
 // Looks a native up by its name, as the trace writes it; nullptr when there is

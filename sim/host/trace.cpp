@@ -5,15 +5,29 @@
 #include <cstring>
 #include <utility>
 
+void TraceEntries::push_back(const TraceEntry& entry, std::size_t limit) {
+    if (limit == 0) {
+        return;
+    }
+    if (slots_.size() < limit) {
+        // Still growing: the ring has not wrapped, so the oldest is slot 0.
+        slots_.push_back(entry);
+        ++count_;
+        return;
+    }
+    slots_[first_] = entry;
+    first_ = (first_ + 1) % slots_.size();
+}
+
 std::uint32_t trace_text(Trace& trace, const char* text) {
-    const std::string key = text != nullptr ? text : "";
+    const std::string_view key = text != nullptr ? text : "";
     const auto found = trace.text_index.find(key);
     if (found != trace.text_index.end()) {
         return found->second;
     }
     const auto index = static_cast<std::uint32_t>(trace.texts.size());
-    trace.texts.push_back(key);
-    trace.text_index.emplace(key, index);
+    trace.texts.emplace_back(key);
+    trace.text_index.emplace(std::string(key), index);
     return index;
 }
 
@@ -23,12 +37,7 @@ const std::string& trace_text_at(const Trace& trace, std::uint64_t index) {
 
 void trace_add(Trace& trace, const TraceEntry& entry) {
     ++trace.total;
-    trace.entries.push_back(entry);
-    if (!trace.keep_all) {
-        while (trace.entries.size() > trace.ring_size) {
-            trace.entries.pop_front();
-        }
-    }
+    trace.entries.push_back(entry, trace.keep_all ? TraceEntries::unlimited : trace.ring_size);
     if (trace.observers.empty()) {
         return;
     }

@@ -7,9 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,60 @@ struct TraceEntry {
     // A position written through a pointer argument (the road-node search).
     float written_vector[3] = {};
     std::uint64_t result[3] = {};
+};
+
+// The entries kept, oldest first: every one, or a ring of the newest that
+// reuses its slots, so a long run stores a call without allocating.
+class TraceEntries {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TraceEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TraceEntry*;
+        using reference = const TraceEntry&;
+        const_iterator(const TraceEntries& owner, std::size_t at) : owner_(&owner), at_(at) {}
+        reference operator*() const { return (*owner_)[at_]; }
+        pointer operator->() const { return &(*owner_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+      private:
+        const TraceEntries* owner_;
+        std::size_t at_;
+    };
+
+    // Keeps the entry; with a limit, the oldest beyond it is dropped (a limit
+    // of 0 keeps none).
+    void push_back(const TraceEntry& entry, std::size_t limit = unlimited);
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const TraceEntry& operator[](std::size_t i) const {
+        return slots_[(first_ + i) % slots_.size()];
+    }
+    const TraceEntry& front() const { return (*this)[0]; }
+    const TraceEntry& back() const { return (*this)[count_ - 1]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, count_}; }
+
+    static constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
+
+  private:
+    std::vector<TraceEntry> slots_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Texts are looked up by their characters, without a copy for each call.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
 };
 
 struct Trace;
@@ -45,10 +100,10 @@ struct Trace {
     // Keep every entry (tests), or only the newest ring_size (long runs).
     bool keep_all = true;
     std::size_t ring_size = 256;
-    std::deque<TraceEntry> entries;
+    TraceEntries entries;
     std::uint64_t total = 0;
     std::vector<std::string> texts;
-    std::unordered_map<std::string, std::uint32_t> text_index;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_index;
     // In the order they were registered; see trace_observe.
     std::vector<TraceObserverSlot> observers;
     std::uint64_t last_observer_id = 0;

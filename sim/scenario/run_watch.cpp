@@ -6,7 +6,8 @@
 #include "scenario/scenario.h"
 
 #include <cstdio>
-#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -62,8 +63,69 @@ void say_chose(RunWatch& watch, std::uint32_t tick) {
     watch.answered_title = watch.menu.title;
 }
 
+// The natives the timeline tells of. Every call of a run passes here, so
+// they are found once by name and then told apart by their table entry.
+enum class Watched {
+    play_sound_frontend,
+    create_ped,
+    create_vehicle,
+    create_random_ped_as_driver,
+    set_player_model,
+    do_screen_fade_out,
+    do_screen_fade_in,
+    set_entity_coords_no_offset,
+    freeze_entity_position,
+    create_incident,
+    create_incident_with_entity,
+    delete_incident,
+    set_fake_wanted_level,
+    task_hands_up,
+    task_vehicle_drive_wander,
+    remove_blip,
+    set_ped_as_no_longer_needed,
+    count,
+    other,
+};
+
+constexpr const char* watched_names[] = {
+    "play_sound_frontend",
+    "create_ped",
+    "create_vehicle",
+    "create_random_ped_as_driver",
+    "set_player_model",
+    "do_screen_fade_out",
+    "do_screen_fade_in",
+    "set_entity_coords_no_offset",
+    "freeze_entity_position",
+    "create_incident",
+    "create_incident_with_entity",
+    "delete_incident",
+    "set_fake_wanted_level",
+    "task_hands_up",
+    "task_vehicle_drive_wander",
+    "remove_blip",
+    "set_ped_as_no_longer_needed",
+};
+static_assert(std::size(watched_names) == static_cast<std::size_t>(Watched::count));
+
+Watched watched_of(const NativeInfo* native) {
+    static const NativeInfo* const first_row = all_natives().data();
+    static const std::vector<Watched> by_row = [] {
+        std::vector<Watched> rows(all_natives().size(), Watched::other);
+        for (std::size_t i = 0; i < std::size(watched_names); ++i) {
+            rows[static_cast<std::size_t>(find_native_named(watched_names[i]) -
+                                          all_natives().data())] = static_cast<Watched>(i);
+        }
+        return rows;
+    }();
+    return by_row[static_cast<std::size_t>(native - first_row)];
+}
+
 void on_native(RunWatch& watch, const TraceEntry& entry) {
-    const char* name = entry.native->name;
+    const Watched watched = watched_of(entry.native);
+    if (watched == Watched::other) {
+        return;
+    }
     const World& world = *watch.world;
     // Timeline order follows the plugin's: an answer to a menu, then what it
     // logged, then the call itself. A menu's sound followed by a change to
@@ -76,52 +138,52 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
         show_log_lines(watch, entry.tick);
         note(watch, entry.tick, text);
     };
-    if (std::strcmp(name, "play_sound_frontend") == 0) {
+    if (watched == Watched::play_sound_frontend) {
         show_log_lines(watch, entry.tick);
         watch.sound_pending = true;
-    } else if (std::strcmp(name, "create_ped") == 0) {
+    } else if (watched == Watched::create_ped) {
         const int ped = int_result(entry);
         watch.partners.push_back(ped);
         say("partner " + std::to_string(watch.partners.size()) +
             " created: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 1))) +
             " (ped " + handle_text(ped) + ")");
-    } else if (std::strcmp(name, "create_vehicle") == 0) {
+    } else if (watched == Watched::create_vehicle) {
         say("vehicle created: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 0))) +
             " (" + handle_text(int_result(entry)) + ")");
-    } else if (std::strcmp(name, "create_random_ped_as_driver") == 0) {
+    } else if (watched == Watched::create_random_ped_as_driver) {
         watch.subject = int_result(entry);
         watch.subject_vehicle = int_arg(entry, 0);
         say(watch.subject != 0 ? "callout subject: a driver (ped " + handle_text(watch.subject) +
                                      ") in vehicle " + handle_text(watch.subject_vehicle)
                                : "callout subject: no driver could be created");
-    } else if (std::strcmp(name, "set_player_model") == 0) {
+    } else if (watched == Watched::set_player_model) {
         say("player model: " + model_text(world, static_cast<std::uint32_t>(int_arg(entry, 1))));
-    } else if (std::strcmp(name, "do_screen_fade_out") == 0) {
+    } else if (watched == Watched::do_screen_fade_out) {
         say("screen fades out");
-    } else if (std::strcmp(name, "do_screen_fade_in") == 0) {
+    } else if (watched == Watched::do_screen_fade_in) {
         say("screen fades in");
-    } else if (std::strcmp(name, "set_entity_coords_no_offset") == 0) {
+    } else if (watched == Watched::set_entity_coords_no_offset) {
         char where[96];
         std::snprintf(where, sizeof where, " moved to (%.1f, %.1f, %.1f)", float_arg(entry, 1),
                       float_arg(entry, 2), float_arg(entry, 3));
         say(who(watch, int_arg(entry, 0)) + where);
-    } else if (std::strcmp(name, "freeze_entity_position") == 0) {
+    } else if (watched == Watched::freeze_entity_position) {
         say(who(watch, int_arg(entry, 0)) +
             (int_arg(entry, 1) != 0 ? " is frozen" : " can move again"));
-    } else if (std::strcmp(name, "create_incident") == 0 ||
-               std::strcmp(name, "create_incident_with_entity") == 0) {
+    } else if (watched == Watched::create_incident ||
+               watched == Watched::create_incident_with_entity) {
         say(std::string("incident: ") + service_name(int_arg(entry, 0)) + " on the way");
-    } else if (std::strcmp(name, "delete_incident") == 0) {
+    } else if (watched == Watched::delete_incident) {
         say("incident " + std::to_string(int_arg(entry, 0)) + " called off");
-    } else if (std::strcmp(name, "set_fake_wanted_level") == 0) {
+    } else if (watched == Watched::set_fake_wanted_level) {
         say("fake wanted level " + std::to_string(int_arg(entry, 0)));
-    } else if (std::strcmp(name, "task_hands_up") == 0) {
+    } else if (watched == Watched::task_hands_up) {
         say(who(watch, int_arg(entry, 0)) + " raises their hands");
-    } else if (std::strcmp(name, "task_vehicle_drive_wander") == 0) {
+    } else if (watched == Watched::task_vehicle_drive_wander) {
         say(who(watch, int_arg(entry, 0)) + " drives off");
-    } else if (std::strcmp(name, "remove_blip") == 0) {
+    } else if (watched == Watched::remove_blip) {
         say("blip removed");
-    } else if (std::strcmp(name, "set_ped_as_no_longer_needed") == 0) {
+    } else if (watched == Watched::set_ped_as_no_longer_needed) {
         // The slot held the handle before the call.
         const int before = decode_before(entry.args[0]);
         say(who(watch, before) + " is handed back to the game");
