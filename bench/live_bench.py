@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The live session's figures: CPU of an idle session with the page open,
-key-to-frame latency at x1, and a rebuilt library to the first frame of the
-new build. A benchmark, not a test: it prints figures and judges nothing.
+key-to-frame latency at x1, a rebuilt library to the first frame of the
+new build, and going to a frame of a long session (time travel). A
+benchmark, not a test: it prints figures and judges nothing.
 
 usage: live_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
 """
@@ -46,7 +47,13 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=20)
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--reloads", type=int, default=5)
+    parser.add_argument("--travel-minutes", type=float, default=10,
+                        help="game time of the session time travel is measured in")
+    parser.add_argument("--only-travel", action="store_true")
     args = parser.parse_args()
+    if args.only_travel:
+        travel(args)
+        return
 
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
     plugin = os.path.join(work, "libvarnel.so")
@@ -125,6 +132,80 @@ def main():
         session.send_signal(signal.SIGINT)
         session.wait(timeout=15)
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+    travel(args)
+
+
+def travel(args):
+    """Going to a frame of a long session: an on-duty player idle in the
+    officer menu for the given game time (a file played first), then from
+    its end back to frames spread over it, each replayed in a fresh game, and
+    on to the end again (run on from where the game is)."""
+    work = tempfile.mkdtemp(prefix="varnel-live-bench-")
+    first = os.path.join(work, "long.scn")
+    with open(first, "w") as file:
+        file.write("press F8\nwait %ds\n" % int(args.travel_minutes * 60))
+    session = subprocess.Popen([args.sim, "--live", "--port", "0", "--plugin", args.plugin,
+                                "--out", os.path.join(work, "out"), first],
+                               stdout=subprocess.PIPE, text=True)
+    address = "http://127.0.0.1:%s/" % re.search(r"127\.0\.0\.1:(\d+)", session.stdout.readline()).group(1)
+    token = [""]
+
+    def ask(version=None):
+        request = urllib.request.Request(address + "api/state" + ("" if version is None else "?v=%d" % version),
+                                         headers={"X-Varnel-Token": token[0]})
+        with urllib.request.urlopen(request, timeout=30) as reply:
+            answer = json.load(reply)
+        token[0] = answer.get("token", token[0])
+        return answer
+
+    def control(action, number=None):
+        body = {"type": "control", "action": action}
+        if number is not None:
+            body["number"] = number
+        request = urllib.request.Request(address + "api/input", data=json.dumps(body).encode(), method="POST",
+                                         headers={"Origin": address.rstrip("/"), "X-Varnel-Token": token[0],
+                                                  "Content-Type": "application/json"})
+        urllib.request.urlopen(request, timeout=10).read()
+
+    cpu = []
+
+    def go_to(frame):
+        version = ask()["version"]
+        start, used = time.monotonic(), cpu_seconds(session.pid)
+        control("go-to", frame)
+        while ask(version)["state"].get("frame") != frame:
+            version = ask()["version"]
+        cpu.append(cpu_seconds(session.pid) - used)
+        return time.monotonic() - start
+
+    try:
+        ask()
+        control("pause")  # once the file has played
+        start = time.monotonic()
+        while ask()["state"].get("frames", 0) < args.travel_minutes * 60000 / 16:
+            time.sleep(0.2)
+        end = ask()["state"]["frames"]
+        print("a %.0f-minute session (%d frames) played first in %.1f s" %
+              (args.travel_minutes, end, time.monotonic() - start))
+        back, on = [], []
+        for part in (0.1, 0.25, 0.5, 0.75, 0.9, 0.997, 0.1, 0.5, 0.997):
+            frame = int(end * part)
+            back.append((frame, go_to(frame)))
+            on.append(go_to(end))
+        near_end = [seconds for frame, seconds in back if frame > end * 0.99]
+        print("go to a frame, back (a fresh game replays to it): median %.2f s over %d (%s); "
+              "near the end median %.2f s" %
+              (statistics.median(seconds for _, seconds in back), len(back),
+               ", ".join("%d: %.2f s" % one for one in back), statistics.median(near_end)))
+        print("go to the end from there (runs on): median %.2f s, max %.2f" % (statistics.median(on), max(on)))
+        # On a busy machine the wall time is mostly waiting for a core: the
+        # session's CPU time tells what a go-to costs.
+        print("CPU of the session per go-to back: %s" % ", ".join("%.2f s" % one for one in cpu[0::2]))
+        print("load average: %.1f" % os.getloadavg()[0])
+    finally:
+        session.send_signal(signal.SIGINT)
+        session.wait(timeout=60)
         shutil.rmtree(work, ignore_errors=True)
 
 

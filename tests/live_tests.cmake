@@ -58,6 +58,7 @@ if(NOT VARNEL_SANITIZE)
              COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_travel_browser_test.py
                      --sim $<TARGET_FILE:varnel-sim>
                      --work ${CMAKE_CURRENT_BINARY_DIR}/live-travel
+                     --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-travel/live.png
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser.travel PROPERTIES TIMEOUT 180)
 endif()

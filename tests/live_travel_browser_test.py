@@ -80,6 +80,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sim", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--screenshot")
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -163,6 +164,9 @@ def main():
         at_frame(driver, native_frame, "a native call")
         shows_frame(driver, native_frame)
         wait_for(driver, "the menu drawn", lambda d: "Select Officer" in frame_text(d))
+        if args.screenshot:
+            driver.execute_script("window.scrollTo(0, 0);")
+            driver.save_screenshot(args.screenshot)
 
         # 6. One frame back, one forward: still inside the branch.
         driver.find_element(By.ID, "back").click()
