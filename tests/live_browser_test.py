@@ -107,6 +107,25 @@ def wait_for(driver, what, test, seconds=15):
              (seconds, what, driver.find_element(By.ID, "timeline").text[-3000:]))
 
 
+def replay(sim, scenario, replay_dir):
+    """Plays a saved file in batch; a failed run fails the test."""
+    result = subprocess.run([sim, "--quiet", "--no-progress", "--out", replay_dir, scenario],
+                            capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        fail("the replay of %s failed:\n%s%s" % (scenario, result.stdout, result.stderr))
+    return os.path.join(replay_dir, os.path.splitext(os.path.basename(scenario))[0])
+
+
+def replays_to_the_session(sim, saved, replay_dir, out_dir):
+    """The saved file replays in batch to the live session's log and trace, byte for byte."""
+    replayed = replay(sim, saved, replay_dir)
+    for file in ("KORVAN.log", "trace.txt"):
+        live = open(os.path.join(out_dir, "live", file), "rb").read()
+        again = open(os.path.join(replayed, file), "rb").read()
+        if live != again:
+            fail("the replay's %s differs from the live session's" % file)
+
+
 def frame_text(driver):
     return driver.find_element(By.ID, "frame").get_attribute("textContent")
 
@@ -161,17 +180,7 @@ def main():
         if "\n" + line + "\n" not in recording:
             fail("the recording lacks %r:\n%s" % (line, recording))
 
-    replay_dir = os.path.join(args.work, "replay")
-    result = subprocess.run([args.sim, "--quiet", "--no-progress", "--out", replay_dir, saved],
-                            capture_output=True, text=True, timeout=120)
-    if result.returncode != 0:
-        fail("the replay failed:\n" + result.stdout + result.stderr)
-    name = os.path.splitext(os.path.basename(saved))[0]
-    for file in ("KORVAN.log", "trace.txt"):
-        live = open(os.path.join(out_dir, "live", file), "rb").read()
-        again = open(os.path.join(replay_dir, name, file), "rb").read()
-        if live != again:
-            fail("the replay's %s differs from the live session's" % file)
+    replays_to_the_session(args.sim, saved, os.path.join(args.work, "replay"), out_dir)
     if b"KEYBIND: KP0010" not in open(os.path.join(out_dir, "live", "KORVAN.log"), "rb").read():
         fail("the live log lacks the F8 keybind line")
     print("live page played, recorded, saved and replayed to the same log and trace")

@@ -13,7 +13,6 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -23,8 +22,8 @@ from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_browser_test import (browser, fail, frame_number, frame_text, hold,  # noqa: E402
-                               press_frame_by_frame, start_session, stop_session, timeline,
-                               wait_for)
+                               press_frame_by_frame, replay, replays_to_the_session,
+                               start_session, stop_session, timeline, wait_for)
 
 FRAME_MS = 16
 
@@ -217,18 +216,8 @@ def main():
 
     if "\ndown F9\n" in open(saved).read():
         fail("the saved recording is not the branch on screen")
-    replay_dir = os.path.join(args.work, "replay")
-    for path in (saved, cut_path):
-        result = subprocess.run([args.sim, "--quiet", "--no-progress", "--out", replay_dir, path],
-                                capture_output=True, text=True, timeout=120)
-        if result.returncode != 0:
-            fail("the replay of %s failed:\n%s%s" % (path, result.stdout, result.stderr))
-    name = os.path.splitext(os.path.basename(saved))[0]
-    for file in ("KORVAN.log", "trace.txt"):
-        live = open(os.path.join(out_dir, "live", file), "rb").read()
-        again = open(os.path.join(replay_dir, name, file), "rb").read()
-        if live != again:
-            fail("the replay's %s differs from the live session's" % file)
+    replay(args.sim, cut_path, os.path.join(args.work, "replay"))
+    replays_to_the_session(args.sim, saved, os.path.join(args.work, "replay"), out_dir)
     print("went back by timeline, log, native, scrubber and one frame; played on, undid, "
           "saved and replayed to the same log and trace")
 

@@ -138,10 +138,13 @@ struct LiveRun {
     // Puts back the branch cut last (the one on screen is kept in its place),
     // replayed to its end.
     void undo();
-    // The next run: what it replays, to which frame.
+    // A cut branch as the page downloads it: a scenario of its own.
     std::string cut_text(const Cut& cut) const;
+    // A run begins: it replays the recording's commands to the end, or (a
+    // travel) to travel_to in the same build, keeping the trace written.
     void begin_run(const std::vector<Command>& commands, const std::string& trace_path,
                    bool travelling);
+    // The next piece of the replay, while there is one before its frame.
     bool replay_next(Sim& sim, Command& out);
     void after_frame(Sim& sim);
 };
