@@ -15,7 +15,8 @@ display). The page's "Compare with the previous build" then shows:
   that differ;
 - "First difference" on the frame the menu opened, "Next difference" through
   every frame the third row was drawn unhighlighted, over the frames it was
-  highlighted, and "Previous difference" back over them;
+  highlighted, and "Previous difference" back over them, the game going to
+  each of those frames, paused;
 - a frame played after the rebuild, past the previous build's end: said so.
 Every wait is bounded.
 """
@@ -48,8 +49,11 @@ def compared_frame(driver):
 
 
 def click_to(driver, button, frame):
+    """A step to a differing frame shows it, and the game goes there, paused."""
     driver.find_element(By.ID, button).click()
-    wait_for(driver, "%s on frame %d" % (button, frame), lambda d: compared_frame(d) == frame, 5)
+    wait_for(driver, "%s: frame %d compared, the game there" % (button, frame),
+             lambda d: compared_frame(d) == frame and frame_number(d) == frame and
+             "paused" in text_of(d, "clock"), 10)
 
 
 def main():
@@ -129,7 +133,13 @@ def main():
         driver.find_element(By.ID, "compare-previous").click()
         wait_for(driver, "no differing frame before the menu opened",
                  lambda d: "No differing frame before frame %d" % menu_opens in text_of(d, "compare-note"))
-        click_to(driver, "compare-follow", paused_at)
+        if frame_number(driver) != menu_opens:
+            fail("the game moved though no differing frame was found")
+
+        # The game moved elsewhere (the scrubber's way): the view follows it.
+        driver.execute_script("goTo(arguments[0]);", paused_at)
+        wait_for(driver, "frame %d compared as the game goes there" % paused_at,
+                 lambda d: frame_number(d) == paused_at and compared_frame(d) == paused_at)
 
         # Played on past the previous build's end.
         step(driver, 2)

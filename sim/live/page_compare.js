@@ -72,9 +72,10 @@ async function compareAsk(query) {
   }
 }
 
-function compareFollowing(on) {
+// asked: the game's frame already shown, or "" to show it again.
+function compareFollowing(on, asked = "") {
   compareFollow = on;
-  compareAsked = "";
+  compareAsked = asked;
   $("compare-follow").classList.toggle("on", on);
 }
 
@@ -99,9 +100,18 @@ $("compare-close").addEventListener("click", () => {
   $("compare-close").classList.toggle("on");
   compareCloseUp();
 });
+// A step shows the frame it finds from both captures at once, and the game
+// goes there too (paused, by replay), so the view follows it again from
+// there. A tab that only watches moves the view alone; a step that finds
+// nothing leaves the view where it was, following or not.
 for (const [id, go] of [["compare-first", "first"], ["compare-previous", "previous"], ["compare-next", "next"]]) {
-  $(id).addEventListener("click", () => {
+  $(id).addEventListener("click", async () => {
+    const following = compareFollow;
     compareFollowing(false);
-    compareAsk(`frame=${compareFrame}&go=${go}`);
+    const c = await compareAsk(`frame=${compareFrame}&go=${go}`);
+    const moved = c !== null && c.found && role === "control";
+    if (moved) goTo(c.frame);
+    // The frame on screen now is shown: the next one asked for is where the game arrives.
+    if (moved || (following && !(c && c.found))) compareFollowing(true, `${run}:${state.frame}`);
   });
 }
