@@ -257,8 +257,10 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         case End::clock_wrap: {
             // The same play again, started so that it ends a minute before
             // the clock's 32-bit wrap.
+            // The branch's length, not the frame on screen: that may be a past one.
             run.recording.flush();
-            const std::uint32_t elapsed = static_cast<std::uint32_t>(result.game_ms);
+            const auto elapsed =
+                static_cast<std::uint32_t>(run.branch_frames * run.recording.frame_ms);
             run.recording.start_tick = 0u - 60000u - elapsed;
             change = PlayChange::clock_moved;
             break;
