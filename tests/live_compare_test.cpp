@@ -3,6 +3,7 @@
 // run before a rebuild kept as the previous build, and the search for the
 // next and previous frame where the two builds differ.
 #include "compare/frame_compare.h"
+#include "host/trace.h"
 #include "live/live_compare.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,41 @@ TEST(LiveCompare, CapturesEachFrameOnceAndCompactly) {
     play(capture, texts, other, 6);
     EXPECT_EQ(capture.frames.size(), 10u);
     EXPECT_EQ(capture.log, "another line\n");
+}
+
+// Calls are told as the trace has them: a call made before is known by what
+// it is made of, a text argument by its characters (its number in each run's
+// text pool differs), and reads as its trace line without frame and tick.
+TEST(LiveCompare, KnowsACallByWhatItIsMadeOf) {
+    static const NativeInfo add_text{0x1234, "add_text_component_string", "s", '-', nullptr};
+    CallTexts texts;
+    FrameCapture capture;
+    PendingCalls pending;
+    const auto call = [&](Trace& trace, const char* text, std::uint64_t frame) {
+        TraceEntry entry;
+        entry.frame = frame;
+        entry.tick = 100000 + 16 * static_cast<std::uint32_t>(frame);
+        entry.script = 3;
+        entry.native = &add_text;
+        entry.argc = 1;
+        entry.args[0] = trace_text(trace, text);
+        capture_call(pending, trace, entry);
+    };
+    Trace first, second;
+    trace_text(second, "something else first"); // the same texts at other numbers
+    call(first, "Highway Patrol", 1);
+    call(first, "Female LSPD", 1);
+    capture_frame(capture, texts, pending, 1, 0, FrameDrawing{}, "");
+    call(second, "Female LSPD", 2);
+    call(second, "Highway Patrol", 2);
+    call(second, "Highway Patrol ", 2);
+    capture_frame(capture, texts, pending, 2, 0, FrameDrawing{}, "");
+    ASSERT_EQ(capture.calls.size(), 5u);
+    EXPECT_EQ(capture.calls[2], capture.calls[1]);
+    EXPECT_EQ(capture.calls[3], capture.calls[0]);
+    EXPECT_NE(capture.calls[4], capture.calls[0]);
+    EXPECT_EQ(texts.texts[capture.calls[0]], "s3 add_text_component_string(\"Highway Patrol\")");
+    EXPECT_EQ(texts.texts.size(), 3u);
 }
 
 TEST(LiveCompare, StopsAtItsBound) {

@@ -36,34 +36,90 @@ bool capture_wants(const FrameCapture& capture, std::uint64_t frame) {
     return !capture.full && (frame > capture.frames.size() || capture.frames.empty());
 }
 
-void capture_call(PendingCalls& pending, std::string_view text) {
-    if (pending.count == pending.texts.size()) {
-        pending.texts.emplace_back();
+namespace {
+
+void add_new_text(PendingCalls& pending, std::string_view text, std::string_view key) {
+    if (pending.new_count == pending.new_texts.size()) {
+        pending.new_texts.emplace_back();
+        pending.new_keys.emplace_back();
     }
     // Each string keeps its room from frame to frame.
-    pending.texts[pending.count++].assign(text);
+    pending.new_texts[pending.new_count].assign(text);
+    pending.new_keys[pending.new_count].assign(key);
+    pending.calls.push_back(PendingCalls::new_text | static_cast<std::uint32_t>(pending.new_count));
+    ++pending.new_count;
 }
 
+template <typename T> void add_bytes(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Everything a trace line is made of, its frame and tick aside: a text
+// argument by its characters, since its number differs from run to run.
+void call_key(std::string& key, const Trace& trace, const TraceEntry& entry) {
+    key.clear();
+    add_bytes(key, entry.native);
+    add_bytes(key, entry.script);
+    add_bytes(key, entry.argc);
+    for (int n = 0; n < entry.argc; ++n) {
+        if (entry.native->args[n] == 's') {
+            const std::string& text = decode_text(trace, entry.args[n]);
+            add_bytes(key, text.size());
+            key += text;
+        } else {
+            add_bytes(key, entry.args[n]);
+        }
+    }
+    add_bytes(key, entry.written_vector);
+    add_bytes(key, entry.result);
+}
+
+} // namespace
+
+void capture_call(PendingCalls& pending, std::string_view text) { add_new_text(pending, text, ""); }
+
 void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& entry) {
+    call_key(pending.key, trace, entry);
+    const auto known = pending.known.find(pending.key);
+    if (known != pending.known.end()) {
+        pending.calls.push_back(known->second);
+        return;
+    }
     const std::string line = format_trace_entry(trace, entry);
     // "frame tick s1 name(...) -> result": the frame and tick are the frame's.
     std::size_t at = line.find(' ');
     at = at == std::string::npos ? 0 : line.find(' ', at + 1);
-    capture_call(pending, std::string_view(line).substr(at == std::string::npos ? 0 : at + 1));
+    add_new_text(pending, std::string_view(line).substr(at == std::string::npos ? 0 : at + 1),
+                 pending.key);
+}
+
+void drop_pending_calls(PendingCalls& pending) {
+    pending.calls.clear();
+    pending.new_count = 0;
 }
 
 void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pending,
                    std::uint64_t frame, std::uint32_t tick, const FrameDrawing& drawing,
                    std::string_view log) {
-    const std::size_t count = pending.count;
-    pending.count = 0;
     if (capture.full || frame != capture.frames.size() + 1) {
+        drop_pending_calls(pending);
         return; // kept already, or past the bound
     }
-    std::size_t added = sizeof(CapturedFrame) + count * sizeof(std::uint32_t);
-    for (std::size_t i = 0; i < count; ++i) {
-        capture.calls.push_back(text_number(texts, pending.texts[i], added));
+    std::size_t added = sizeof(CapturedFrame) + pending.calls.size() * sizeof(std::uint32_t);
+    for (const std::uint32_t call : pending.calls) {
+        if ((call & PendingCalls::new_text) == 0) {
+            capture.calls.push_back(call);
+            continue;
+        }
+        const std::size_t at = call & ~PendingCalls::new_text;
+        const std::uint32_t number = text_number(texts, pending.new_texts[at], added);
+        capture.calls.push_back(number);
+        if (!pending.new_keys[at].empty()) {
+            added += pending.new_keys[at].size() + text_overhead;
+            pending.known.emplace(pending.new_keys[at], number);
+        }
     }
+    drop_pending_calls(pending);
     if (capture.drawings.empty() || !same_drawing(capture.drawings.back(), drawing)) {
         capture.drawings.push_back(drawing_as_compared(drawing));
         added += drawing_bytes(capture.drawings.back());

@@ -43,10 +43,18 @@ struct FrameCapture {
     bool full = false; // the bound was reached: later frames are not kept
 };
 
-// The calls of the frame being played, waiting for its end.
+// The calls of the frame being played, waiting for its end: each the number
+// of its text, or (with new_text set) one of the texts not numbered yet.
+// What a call is made of (native, script, arguments, answer) is looked up
+// first, so a call made before is not formatted again. The capturing
+// thread's own: the numbers are valid until the texts are renumbered.
 struct PendingCalls {
-    std::vector<std::string> texts;
-    std::size_t count = 0;
+    static constexpr std::uint32_t new_text = 0x80000000u;
+    std::vector<std::uint32_t> calls;
+    std::vector<std::string> new_texts, new_keys;
+    std::size_t new_count = 0;
+    std::unordered_map<std::string, std::uint32_t> known; // what a call is made of, its text
+    std::string key;                                      // reused from call to call
 };
 
 // Whether a call made in this frame is wanted: frames already kept (a replay
@@ -58,6 +66,9 @@ bool capture_wants(const FrameCapture& capture, std::uint64_t frame);
 // its frame and tick.
 void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& entry);
 void capture_call(PendingCalls& pending, std::string_view text);
+
+// Drops the calls noted for a frame that is not kept.
+void drop_pending_calls(PendingCalls& pending);
 
 // Keeps the frame just played, with the calls noted since the frame before,
 // unless it is kept already or the bound is reached; the pending calls are

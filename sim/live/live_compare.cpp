@@ -122,7 +122,7 @@ void compare_run_begins(LiveCompare& compare, PlayChange change, const std::stri
     compare.current.label = label;
     compare.current.start_tick = start_tick;
     compare.load_error = load_error;
-    compare.pending.count = 0;
+    compare.pending = PendingCalls{}; // the texts' numbers may have changed
 }
 
 void compare_watch(LiveCompare& compare, RunOptions& options) {
@@ -142,7 +142,7 @@ void compare_watch(LiveCompare& compare, RunOptions& options) {
                 before(sim, watch);
             }
             if (!capture_wants(compare.current, sim.frame())) {
-                compare.pending.count = 0;
+                drop_pending_calls(compare.pending);
                 return;
             }
             std::lock_guard lock(compare.mutex);
