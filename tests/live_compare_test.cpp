@@ -205,7 +205,8 @@ TEST(LiveCompare, FindsTheFramesThatDiffer) {
     }
     for (std::size_t frame = 1; frame <= 11; ++frame) {
         const bool menu = frame == 3 || frame == 4 || frame >= 8;
-        EXPECT_EQ(frame_differs(old_run, new_run, frame), menu && frame <= 10) << frame;
+        EXPECT_EQ(next_differing_frame(old_run, new_run, frame - 1) == frame, menu && frame <= 10)
+            << frame;
     }
 
     // Frame 9: the row moved, one call and one log line each.

@@ -54,12 +54,6 @@ std::size_t frames_in_both(const FrameCapture& old_run, const FrameCapture& new_
     return std::min(old_run.frames.size(), new_run.frames.size());
 }
 
-bool frame_differs(const FrameCapture& old_run, const FrameCapture& new_run, std::size_t frame) {
-    DrawingPairs pairs;
-    return frame >= 1 && frame <= frames_in_both(old_run, new_run) &&
-           differs(old_run, new_run, frame, pairs);
-}
-
 std::size_t next_differing_frame(const FrameCapture& old_run, const FrameCapture& new_run,
                                  std::size_t after) {
     DrawingPairs pairs;

@@ -1,6 +1,5 @@
-// Two builds' captures of the same play, compared one frame at a time:
-// whether a frame differs, the next (or the previous) that does, and what
-// differs in it. Frames are counted from 1, as trace.txt counts them.
+// Two builds' captures of the same play, compared one frame at a time: the
+// next (or the previous) frame that differs, and what differs in it. Frames are counted from 1, as trace.txt counts them.
 #pragma once
 
 #include "compare/compare_runs.h"
@@ -13,11 +12,8 @@
 // The frames both captures kept.
 std::size_t frames_in_both(const FrameCapture& old_run, const FrameCapture& new_run);
 
-// Whether a frame both kept differs: its drawing, its calls or its log lines.
-bool frame_differs(const FrameCapture& old_run, const FrameCapture& new_run, std::size_t frame);
-
-// The first differing frame after `after` (0: from the first), or before
-// `before`, among the frames both kept; 0 when there is none.
+// The first frame that differs (its drawing, its calls or its log lines) after `after` (0: from the
+// first), or before `before`, among the frames both kept; 0 when there is none.
 std::size_t next_differing_frame(const FrameCapture& old_run, const FrameCapture& new_run,
                                  std::size_t after);
 std::size_t previous_differing_frame(const FrameCapture& old_run, const FrameCapture& new_run,

@@ -197,7 +197,6 @@ std::string compare_json(LiveCompare& compare, const std::map<std::string, std::
     const FrameDifference& difference = comparison.difference;
     json["game_time"] = format_game_time(difference.game_ms);
     json["differs"] = difference.drawing || !difference.natives.empty() || !difference.log.empty();
-    json["drawing_differs"] = difference.drawing;
     json["old_svg"] = frame_picture(comparison.old_drawing, comparison.changes, true);
     json["new_svg"] = frame_picture(comparison.new_drawing, comparison.changes, false);
     nlohmann::json changes = nlohmann::json::array();
