@@ -25,10 +25,17 @@ bool drawn_now(Sim& sim, const std::string& text) {
     return false;
 }
 
-bool run_until(Sim& sim, const std::function<bool()>& done, std::uint32_t limit_ms) {
+bool run_until(Sim& sim, const std::function<bool()>& done, std::uint32_t limit_ms,
+               const std::function<void()>& each_frame) {
     const std::uint32_t start = sim.now();
     while (!done()) {
-        if (sim.now() - start >= limit_ms || !sim.step()) {
+        if (sim.now() - start >= limit_ms) {
+            return false;
+        }
+        if (each_frame) {
+            each_frame();
+        }
+        if (!sim.step()) {
             return false;
         }
     }

@@ -28,8 +28,10 @@ bool press_menu_key(Sim& sim, int vk, std::uint32_t settle_ms = 300);
 bool drawn_now(Sim& sim, const std::string& text);
 
 // Steps frame by frame until done() holds; false if it never did within
-// limit_ms or the run failed.
-bool run_until(Sim& sim, const std::function<bool()>& done, std::uint32_t limit_ms);
+// limit_ms or the run failed. each_frame, if given, acts before every frame
+// it runs (answering whatever comes up on the way).
+bool run_until(Sim& sim, const std::function<bool()>& done, std::uint32_t limit_ms,
+               const std::function<void()>& each_frame = {});
 
 // Runs frames until the text is drawn in a frame; false after limit_ms.
 bool run_until_drawn(Sim& sim, const std::string& text, std::uint32_t limit_ms = 10000);

@@ -82,7 +82,18 @@ const World& Sim::world() const { return host_->world; }
 std::uint32_t Sim::now() const { return host_->now; }
 std::uint64_t Sim::frame() const { return host_->frame; }
 
-bool Sim::step() { return ok() && host_run_frame(*host_); }
+bool Sim::step() {
+    if (hooks_.before) {
+        hooks_.before();
+    }
+    const bool running = ok() && host_run_frame(*host_);
+    if (hooks_.after) {
+        hooks_.after();
+    }
+    return running;
+}
+
+void Sim::set_frame_hooks(FrameHooks hooks) { hooks_ = std::move(hooks); }
 
 bool Sim::run_frames(std::uint64_t frames) {
     for (std::uint64_t i = 0; i < frames; ++i) {

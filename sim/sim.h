@@ -8,6 +8,7 @@
 #include "host/trace.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,17 @@ struct SimScript {
     void (*entry)() = nullptr;
     std::uint32_t wake_tick = 0; // the first frame tick at which it runs again
     bool stopped = false;        // parked for good after a failure
+};
+
+// Called around every frame the session runs, whichever call runs it (step,
+// run_ms, hold_key and the driving helpers all go through step): before the
+// frame, and after it whether it ran or failed. For what checks or changes
+// the game at every frame: the chaos session, the scenario runner. Either
+// may be empty; either may throw to stop the run, which leaves the frame
+// unrun (before) or over (after).
+struct FrameHooks {
+    std::function<void()> before;
+    std::function<void()> after;
 };
 
 // The session owns its host: callers go through the functions below; no
@@ -99,6 +111,9 @@ struct Sim {
 
     // One frame; false once the run has failed.
     bool step();
+    // Replaces the hooks. The session keeps them until replaced: set empty
+    // ones before what they use is gone.
+    void set_frame_hooks(FrameHooks hooks);
     bool run_frames(std::uint64_t frames);
     // Runs whole frames until at least ms milliseconds of game time have passed.
     bool run_ms(std::uint32_t ms);
@@ -112,6 +127,7 @@ struct Sim {
 
   private:
     std::unique_ptr<Host> host_;
+    FrameHooks hooks_;
     std::string saved_cwd_;
     bool made_work_dir_ = false;
 };

@@ -3,48 +3,29 @@
 #include "game/world.h"
 
 #include "chaos/chaos_driver.h"
+#include "driving.h"
 #include "game/plugin_facts.h"
 
 #include <chrono>
-#include <functional>
 
 namespace {
 
-// Runs the session and its checks, one frame at a time.
-struct Runner {
+// The session's play and its checks. Every frame, whoever runs it, goes
+// through the session's frame hooks; the rest is what the end probe reads
+// of the monitor besides driving the plugin.
+struct Session {
     Sim& sim;
     Monitor& monitor;
     Faults& faults;
     std::uint64_t frames = 0;
 
-    bool frame() {
-        faults.before_frame();
-        const bool running = sim.step();
-        ++frames;
-        return monitor.end_frame() && running;
-    }
-
-    // Frames until done() holds, each after act(); false on a failed run
-    // or when limit_ms of game time pass first.
-    bool until(const std::function<bool()>& done, std::uint32_t limit_ms,
-               const std::function<void()>& act = {}) {
-        const std::uint32_t start = sim.now();
-        while (!done()) {
-            if (static_cast<std::uint32_t>(sim.now() - start) >= limit_ms) {
-                return false;
-            }
-            if (act) {
-                act();
-            }
-            if (!frame()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool wait(std::uint32_t ms) {
-        return until([] { return false; }, ms) || sim.ok();
+    // The faults due before each frame, the checks after it.
+    FrameHooks hooks() {
+        return {[this] { faults.before_frame(); },
+                [this] {
+                    monitor.end_frame();
+                    ++frames;
+                }};
     }
 
     // Answers whatever menu is open with back, which closes or confirms
@@ -67,7 +48,8 @@ struct Runner {
     // Until nothing has been going on for quiet_ms.
     bool settle(std::uint32_t quiet_ms, std::uint32_t limit_ms) {
         std::uint32_t quiet_since = sim.now();
-        return until(
+        return run_until(
+            sim,
             [&] {
                 if (busy()) {
                     quiet_since = sim.now();
@@ -77,19 +59,16 @@ struct Runner {
             limit_ms, [&] { settle_step(); });
     }
 
-    bool tap(int key, std::uint32_t ms) {
-        sim.set_key(key, true);
-        const bool running = wait(ms);
-        sim.set_key(key, false);
-        return running;
+    // Until a duty menu with this title is drawn, as the monitor read it.
+    bool until_menu(const char* title, std::uint32_t limit_ms) {
+        return run_until(
+            sim, [&] { return monitor.last_drawn.duty_menu_title == title; }, limit_ms);
     }
-
-    bool title_is(const char* title) const { return monitor.last_drawn.duty_menu_title == title; }
 };
 
 // After the chaos: every fault ended, the plugin brought to a known state
 // (off duty, no menu, no callout), then asked to do its whole job once more.
-bool drain_and_probe(Runner& run) {
+bool drain_and_probe(Session& run) {
     Sim& sim = run.sim;
     Monitor& monitor = run.monitor;
     run.faults.calm();
@@ -103,15 +82,16 @@ bool drain_and_probe(Runner& run) {
     }
     const std::uint64_t resets = monitor.state.resets_completed;
     kill_player(sim.world());
-    run.wait(500);
+    sim.run_ms(500);
     revive_player(sim.world());
-    if (!run.until(
-            [&] { return monitor.state.resets_completed > resets && !monitor.state.in_reset; },
+    if (!run_until(
+            sim, [&] { return monitor.state.resets_completed > resets && !monitor.state.in_reset; },
             30000)) {
         return fail("a death ends the shift");
     }
     // The generator may still be counting its minute from the last shift.
-    run.until([] { return false; }, 62000, [&] { run.settle_step(); });
+    run_until(
+        sim, [] { return false; }, 62000, [&] { run.settle_step(); });
     if (!run.settle(2000, 120000)) {
         return fail("the last offer comes to an end");
     }
@@ -124,41 +104,44 @@ bool drain_and_probe(Runner& run) {
                (before == counts_before.end() ? 0 : before->second);
     };
 
-    run.tap(vk_f8, 150);
-    if (!run.until([&] { return run.title_is("Select Officer"); }, 8000) ||
-        !logged(LogText::kp0010)) {
+    sim.hold_key(vk_f8, 150);
+    if (!run.until_menu("Select Officer", 8000) || !logged(LogText::kp0010)) {
         return fail("F8 starts a shift");
     }
-    run.tap(vk_back, 200);
-    if (!run.until([&] { return run.title_is("Partners"); }, 4000)) {
+    sim.hold_key(vk_back, 200);
+    if (!run.until_menu("Partners", 4000)) {
         return fail("back closes the officer menu");
     }
-    run.tap(vk_back, 200);
-    if (!run.until([&] { return run.title_is("Select Vehicle"); }, 4000)) {
+    sim.hold_key(vk_back, 200);
+    if (!run.until_menu("Select Vehicle", 4000)) {
         return fail("back confirms no partners");
     }
     const int old_car = monitor.made.patrol_car;
-    run.tap(vk_space, 200);
-    if (!run.until(
+    sim.hold_key(vk_space, 200);
+    if (!run_until(
+            sim,
             [&] { return !monitor.state.sequence_running && monitor.made.patrol_car != old_car; },
             6000)) {
         return fail("the patrol car comes and the duty start ends");
     }
-    run.wait(1100);
+    sim.run_ms(1100);
     if (!monitor.last_drawn.banner) {
         return fail("the status lines show on duty");
     }
     if (!monitor.last_drawn.available) {
-        run.tap(vk_f8, 150);
-        if (!run.until([&] { return monitor.last_drawn.available; }, 4000)) {
+        sim.hold_key(vk_f8, 150);
+        if (!run_until(
+                sim, [&] { return monitor.last_drawn.available; }, 4000)) {
             return fail("F8 makes the officer available");
         }
     }
-    if (!run.until([&] { return monitor.last_drawn.offer_drawn; }, 63000)) {
+    if (!run_until(
+            sim, [&] { return monitor.last_drawn.offer_drawn; }, 63000)) {
         return fail("an offer comes within a minute");
     }
-    run.tap(vk_space, 200);
-    if (!run.until(
+    sim.hold_key(vk_space, 200);
+    if (!run_until(
+            sim,
             [&] {
                 return monitor.state.callout_running &&
                        live_entity(sim.world(), monitor.made.current_driver);
@@ -167,10 +150,11 @@ bool drain_and_probe(Runner& run) {
         return fail("accept starts the callout with its driver");
     }
     kill_entity(sim.world(), monitor.made.current_driver);
-    if (!run.until([&] { return !monitor.state.callout_running; }, 3000)) {
+    if (!run_until(
+            sim, [&] { return !monitor.state.callout_running; }, 3000)) {
         return fail("the callout ends when its driver dies");
     }
-    run.wait(100);
+    sim.run_ms(100);
     for (LogText text : {LogText::generating, LogText::yes, LogText::c1_0010, LogText::c1_0020,
                          LogText::c1_0030}) {
         if (!logged(text)) {
@@ -179,12 +163,13 @@ bool drain_and_probe(Runner& run) {
     }
     const std::uint64_t resets_on_duty = monitor.state.resets_completed;
     kill_player(sim.world());
-    run.wait(1000);
+    sim.run_ms(1000);
     revive_player(sim.world());
-    if (!run.until([&] { return monitor.state.resets_completed > resets_on_duty; }, 10000)) {
+    if (!run_until(
+            sim, [&] { return monitor.state.resets_completed > resets_on_duty; }, 10000)) {
         return fail("a death ends the shift");
     }
-    run.wait(100);
+    sim.run_ms(100);
     if (monitor.last_drawn.banner) {
         return fail("the status lines stop after the death");
     }
@@ -222,7 +207,8 @@ SessionReport run_chaos_session(const SessionOptions& options) {
             violate(monitor.violations, "host failure", sim.failure());
         } else {
             ChaosDriver driver(faults, options.seed);
-            Runner run{sim, monitor, faults};
+            Session run{sim, monitor, faults};
+            sim.set_frame_hooks(run.hooks());
             // Now and then the log can't be written from the very first text.
             if (setup.chance(0.15)) {
                 faults.block_log(setup.log_between(10, 5000));
@@ -236,7 +222,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
                 }
                 driver.before_frame();
                 const std::uint32_t before = sim.now();
-                if (!run.frame()) {
+                if (!sim.step()) {
                     break;
                 }
                 elapsed_ms += static_cast<std::uint32_t>(sim.now() - before);
@@ -245,6 +231,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
             report.probe_passed =
                 sim.ok() && !report.interrupted && (!options.end_probe || drain_and_probe(run));
             report.frames = run.frames;
+            sim.set_frame_hooks({});
         }
         monitor.finish();
         report.faults = faults.counts;

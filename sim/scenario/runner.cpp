@@ -1,5 +1,6 @@
 #include "scenario/runner.h"
 
+#include "driving.h"
 #include "game/plugin_facts.h"
 #include "game/world.h"
 #include "platform/files.h"
@@ -53,14 +54,20 @@ struct Run {
         }
     }
 
-    void step() {
+    // Around every frame, however it is run (a hold, a wait, a wait until):
+    // a signal or the cap stops the run before it, a failed game after it;
+    // then the frame is watched.
+    void before_frame() {
         check_signal();
         if (elapsed() >= options.max_game_ms) {
             throw Stop{"the run reached its cap of " + format_duration(options.max_game_ms) +
                            " of game time; --max-game-time raises it",
                        RunEnd::cap_reached};
         }
-        if (!sim.step()) {
+    }
+
+    void after_frame() {
+        if (!sim.ok()) {
             throw Stop{"the game stopped: " + sim.failure()};
         }
         watch_frame(watch, sim.world().screen.current);
@@ -72,16 +79,11 @@ struct Run {
         }
     }
 
-    void run_for(std::uint32_t ms) {
-        const std::uint32_t start = sim.now();
-        while (sim.now() - start < ms) {
-            step();
-        }
-    }
+    void key_note(int key, bool down) { say("key " + key_name(key) + (down ? " down" : " up")); }
 
     void set_key(int key, bool down) {
         sim.set_key(key, down);
-        say("key " + key_name(key) + (down ? " down" : " up"));
+        key_note(key, down);
     }
 
     int entity(const EntityRef& ref) {
@@ -127,17 +129,14 @@ struct Run {
 
     void wait_until(const Command& line) {
         const std::uint32_t start = sim.now();
-        for (;;) {
-            if (condition_holds(line.condition, watch, sim.world().screen.current)) {
-                return;
-            }
-            if (sim.now() - start >= line.ms) {
-                throw Stop{"not seen within " + format_duration(line.ms) + " (waited from " +
-                           format_game_time(start - scenario.start_tick) + " to " +
-                           format_game_time(elapsed()) + "); the game shows " +
-                           condition_found(line.condition, watch, sim.world().screen.current)};
-            }
-            step();
+        const auto holds = [&] {
+            return condition_holds(line.condition, watch, sim.world().screen.current);
+        };
+        if (!run_until(sim, holds, line.ms)) {
+            throw Stop{"not seen within " + format_duration(line.ms) + " (waited from " +
+                       format_game_time(start - scenario.start_tick) + " to " +
+                       format_game_time(elapsed()) + "); the game shows " +
+                       condition_found(line.condition, watch, sim.world().screen.current)};
         }
     }
 
@@ -171,9 +170,9 @@ struct Run {
         using Op = Command::Op;
         switch (line.op) {
         case Op::hold:
-            set_key(line.key, true);
-            run_for(line.ms);
-            set_key(line.key, false);
+            key_note(line.key, true);
+            sim.hold_key(line.key, line.ms);
+            key_note(line.key, false);
             break;
         case Op::key_down:
             set_key(line.key, true);
@@ -182,7 +181,7 @@ struct Run {
             set_key(line.key, false);
             break;
         case Op::wait:
-            run_for(line.ms);
+            sim.run_ms(line.ms);
             break;
         case Op::wait_until:
             wait_until(line);
@@ -357,7 +356,9 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                     }
                 });
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
+            sim.set_frame_hooks({[&] { run.before_frame(); }, [&] { run.after_frame(); }});
             run.run_all();
+            sim.set_frame_hooks({});
             result.frames = sim.frame();
             result.game_ms = run.elapsed();
         }
