@@ -166,6 +166,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/live_trace.cpp
     sim/live/live_travel.cpp
     sim/live/travel.cpp
+    sim/live/break_points.cpp
     sim/live/session.cpp
     sim/live/live_main.cpp
 )
@@ -234,6 +235,7 @@ set(VARNEL_LIVE_REQUEST_TEST_SOURCES tests/live_request_test.cpp)
 set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
 set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
+set(VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES tests/live_break_points_test.cpp)
 set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
 
 # bench/: the plugin against a host that answers at once, the simulator's

@@ -4,6 +4,9 @@ target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
 # Travel: a recording replayed to any frame and cut there.
 varnel_sim_test(live_travel_test ${VARNEL_LIVE_TRAVEL_TEST_SOURCES})
 target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)
+# Break points: --break-on and the page's inputs read, and the frames they stop.
+varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
+target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)
 # Real loopback sockets: a taken port, idle connections.
 varnel_sim_test(live_server_test ${VARNEL_LIVE_SERVER_TEST_SOURCES})
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)

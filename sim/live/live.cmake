@@ -9,7 +9,8 @@ find_package(Threads REQUIRED)
 # Its scripts, one concern a file, go in as script elements in this order:
 # the inputs first (their helpers are used by the rest), the start last.
 set(VARNEL_LIVE_PAGE_SOURCE ${PROJECT_SOURCE_DIR}/sim/live/page.html)
-set(VARNEL_LIVE_PAGE_SCRIPTS page_input.js page_view.js page_compare.js page_travel.js page_start.js)
+set(VARNEL_LIVE_PAGE_SCRIPTS page_input.js page_view.js page_compare.js page_travel.js page_breaks.js
+                              page_start.js)
 list(TRANSFORM VARNEL_LIVE_PAGE_SCRIPTS PREPEND ${PROJECT_SOURCE_DIR}/sim/live/)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${VARNEL_LIVE_PAGE_SOURCE} ${VARNEL_LIVE_PAGE_SCRIPTS})

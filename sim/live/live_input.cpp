@@ -91,11 +91,23 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
     using Kind = LiveInput::Kind;
     // A refusal is shown until the next action.
     notice.clear();
+    if (input.kind == Kind::break_point) {
+        if (input.action == "add") {
+            add_break_point(breaks, input.break_point, notice);
+        } else if (!remove_break_point(breaks, input.number)) {
+            notice = "that break point was removed already";
+        }
+        part->published.due = true;
+        return;
+    }
     if (input.kind == Kind::control) {
+        const std::string& action = input.action;
+        if (action != "pause" && action != "save" && action != "speed") {
+            breaks.stopped.clear(); // played on or gone elsewhere: the stop is past
+        }
         if (travel_control(input)) {
             return;
         }
-        const std::string& action = input.action;
         if (action == "pause" || action == "resume") {
             if (pace.paused != (action == "pause")) {
                 pace.paused = action == "pause";

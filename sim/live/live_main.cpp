@@ -42,10 +42,19 @@ void print_live_help() {
         "  --plugin PATH   the plugin library to load and watch (default: this build's)\n"
         "  --no-replay     after a rebuild, start afresh instead of replaying\n"
         "  --paused        start paused\n"
+        "  --break-on B    pause the game after the frame in which B happens; repeat it\n"
+        "                  for more (at most %zu; the page adds and removes them too):\n"
+        "                    log:TEXT     a new KORVAN.log line holds TEXT\n"
+        "                    native:NAME  the plugin calls the native NAME, as\n"
+        "                                 trace.txt names it (create_vehicle)\n"
+        "                    menu         a menu opens\n"
+        "                    menu:TITLE   the menu titled TITLE opens\n"
+        "                  Only frames played live stop: never the replay of the\n"
+        "                  first file or of the recording after a rebuild or restart.\n"
         "  --help          this text\n"
         "\n"
         "docs/live.md describes the page.\n",
-        default_port);
+        default_port, max_break_points);
 }
 
 } // namespace
@@ -80,6 +89,15 @@ int live_main(int argc, char** argv) {
             options.replay_on_reload = false;
         } else if (arg == "--paused") {
             options.start_paused = true;
+        } else if (arg == "--break-on" && has_value) {
+            BreakPoint point;
+            std::string error;
+            if (!parse_break_point(argv[++i], point, error) ||
+                !add_break_point(options.breaks, point, error)) {
+                std::fprintf(stderr, "varnel-sim: --break-on %s: %s\n", shown_path(argv[i]).c_str(),
+                             error.c_str());
+                return 2;
+            }
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "varnel-sim: unknown option %s for --live (see --live --help)\n",
                          shown_path(arg).c_str());

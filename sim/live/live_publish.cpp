@@ -56,6 +56,7 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
         {"overlay", overlay_json(world, fade_alpha(part->published.last_fade,
                                                    part->published.fade_tick, sim.now()))},
         {"map", map_json(world, watch)},
+        {"breaks", break_points_json(breaks)},
     };
     std::lock_guard lock(shared.mutex);
     shared.state_json = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -2,6 +2,7 @@
 // inputs, publishing what the page shows, and running frames in real time.
 #pragma once
 
+#include "live/break_points.h"
 #include "live/live_trace.h"
 #include "live/plugin_watch.h"
 #include "live/recording.h"
@@ -68,6 +69,7 @@ struct RunPart {
     bool frame_ran = false;
     // The frame after an input is shown at once, not at the next refresh.
     bool input_before_frame = false;
+    BreakWatch break_watch;
 };
 
 // The real-time loop's pace, kept from run to run: paused or at a speed,
@@ -89,12 +91,13 @@ struct LiveRun {
     const LiveOptions& options;
     LiveShared& shared;
     // What lasts the whole session: the recording, the build that runs, the
-    // pace, the plugin watch, the last refusal.
+    // pace, the plugin watch, the last refusal, the break points.
     Recording recording;
     std::string build;
     Pace pace;
     PluginWatch plugin_watch;
     std::string notice;
+    BreakPoints breaks = options.breaks;
     Command frame_command;
     std::unique_ptr<RunPart> part = std::make_unique<RunPart>(); // the run being played
     // Where the game is in the branch on screen, and the branch's length in

@@ -178,6 +178,7 @@ function show(reply) {
   drawOverlay(s.overlay);
   drawMap(s.map);
   showTravel(s);
+  showBreaks(s.breaks);
 }
 
 // Each answer brings the next frame the session shows (at most about 40 a

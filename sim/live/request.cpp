@@ -114,6 +114,48 @@ bool whole_number(const nlohmann::json& value, int low, int high, int& out) {
     return true;
 }
 
+// Only the fields the kind of input takes.
+bool only_fields(const nlohmann::json& json, std::initializer_list<const char*> fields,
+                 std::string& error) {
+    for (const auto& item : json.items()) {
+        if (std::none_of(fields.begin(), fields.end(),
+                         [&](const char* field) { return item.key() == field; })) {
+            error = "unexpected field " + item.key().substr(0, 32);
+            return false;
+        }
+    }
+    return true;
+}
+
+// {"type": "break", "action": "add", "kind": "log", "text": "KP0010"} (no
+// text: any menu), or "remove" with the break point's id as number.
+bool parse_break_input(const nlohmann::json& json, LiveInput& input, std::string& error) {
+    input.kind = LiveInput::Kind::break_point;
+    const auto string_field = [&](const char* field) {
+        return json.contains(field) && json[field].is_string();
+    };
+    input.action = string_field("action") ? json["action"].get<std::string>() : "";
+    if (input.action == "add") {
+        if (!only_fields(json, {"type", "action", "kind", "text"}, error) ||
+            !string_field("kind") || (json.contains("text") && !string_field("text"))) {
+            error = error.empty() ? "a break point to add has a kind and a text" : error;
+            return false;
+        }
+        return make_break_point(json["kind"].get<std::string>(), json.value("text", ""),
+                                input.break_point, error);
+    }
+    if (input.action == "remove") {
+        if (!only_fields(json, {"type", "action", "number"}, error) || !json.contains("number") ||
+            !whole_number(json["number"], 1, 1 << 30, input.number)) {
+            error = error.empty() ? "a break point to remove is named by its number" : error;
+            return false;
+        }
+        return true;
+    }
+    error = "a break point input adds or removes one";
+    return false;
+}
+
 } // namespace
 
 bool host_allowed(const std::string& host, int port) { return loopback_authority(host, port); }
@@ -136,16 +178,8 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         error = "expected a JSON object with a type";
         return false;
     }
-    // Only the fields the kind of input takes.
     const auto only = [&](std::initializer_list<const char*> fields) {
-        for (const auto& item : json.items()) {
-            if (std::none_of(fields.begin(), fields.end(),
-                             [&](const char* field) { return item.key() == field; })) {
-                error = "unexpected field " + item.key().substr(0, 32);
-                return false;
-            }
-        }
-        return true;
+        return only_fields(json, fields, error);
     };
     const std::string type = json["type"].get<std::string>();
     if (type == "key") {
@@ -162,6 +196,9 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
             return false;
         }
         return true;
+    }
+    if (type == "break") {
+        return parse_break_input(json, input, error);
     }
     if (type != "event" && type != "control") {
         error = "unknown input type " + type.substr(0, 16);
@@ -260,6 +297,7 @@ std::string scenario_line(const LiveInput& input) {
         return line;
     }
     case LiveInput::Kind::control:
+    case LiveInput::Kind::break_point:
         break;
     }
     return {};

@@ -4,6 +4,8 @@
 // input against the keys and events a scenario knows, in bounded sizes.
 #pragma once
 
+#include "live/break_points.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,7 @@ bool host_allowed(const std::string& host, int port);
 bool origin_allowed(const std::string& origin, int port);
 
 struct LiveInput {
-    enum class Kind { key, event, control };
+    enum class Kind { key, event, control, break_point };
     Kind kind = Kind::control;
     // key: the plugin's key by its scenario name, and its new state.
     std::string key;
@@ -26,6 +28,9 @@ struct LiveInput {
     int number = 0;            // partner number, speed (0: as fast as possible), or frame (go-to)
     int width = 0, height = 0; // screen size
     std::string model;
+    // break_point: action "add" with the break point, or "remove" with its
+    // id in number.
+    BreakPoint break_point;
 };
 
 // Reads one JSON input; false and why in error when it is not one the page
@@ -33,8 +38,8 @@ struct LiveInput {
 bool parse_live_input(const std::string& body, LiveInput& input, std::string& error);
 
 // The scenario line a key or event input stands for ("down F8", "kill
-// partner 2", "screen 1280 720"); empty for controls, which change nothing
-// in the game.
+// partner 2", "screen 1280 720"); empty for controls and break points, which
+// change nothing in the game.
 std::string scenario_line(const LiveInput& input);
 
 // What an event acts on, which must exist when it comes: the callout's

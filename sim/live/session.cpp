@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,15 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
     if (part->frame_ran) {
         part->frame_ran = false;
         recording.frame();
+        // A break point fired in the frame just run: it stays on screen,
+        // paused as Pause pauses.
+        if (std::exchange(part->break_watch.fired, false)) {
+            pace.steps = 0;
+            if (!pace.paused) {
+                pace.paused = true;
+                note_speed();
+            }
+        }
         part->published.due = true;
         if (sim.world().fade_level != part->published.last_fade) {
             // The fade began in the frame just drawn: one frame of it shows.
@@ -190,8 +200,14 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run_options.trace_limit_bytes = 0;
         run_options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
             live_trace_native(run.trace, trace, entry);
+            break_on_native(run.breaks, run.part->break_watch, entry);
         };
-        run_options.after_frame = [&run](Sim& sim, const RunWatch&) { run.after_frame(sim); };
+        run_options.after_frame = [&run](Sim& sim, const RunWatch& watch) {
+            run.after_frame(sim);
+            // Only frames played live stop the game: a replay passes by.
+            break_after_frame(run.breaks, run.part->break_watch, watch, sim.frame(), sim.now(),
+                              run.part->frame_ran && !run.travel.replaying);
+        };
         if (!travelling) {
             compare_run_begins(shared.compare, change, build.label, scenario.start_tick,
                                build.error);

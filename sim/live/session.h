@@ -4,6 +4,7 @@
 // a new session when the plugin library is rebuilt.
 #pragma once
 
+#include "live/break_points.h"
 #include "live/shared.h"
 #include "scenario/scenario.h"
 
@@ -20,6 +21,7 @@ struct LiveOptions {
     // After a rebuild, replay what was played so far in the new build.
     bool replay_on_reload = true;
     bool start_paused = false;
+    BreakPoints breaks; // --break-on
 };
 
 // Runs until shared.quit is set or Ctrl+C (SIGINT, SIGTERM) is caught;

@@ -1,0 +1,35 @@
+// The live page's break points: a kind and a text to add, the list with a
+// remove for each, and which one stopped the game.
+"use strict";
+let breaksShown = "";
+function showBreaks(breaks) {
+  $("stopped").textContent = breaks.stopped;
+  const control = role === "control";
+  $("break-add").disabled = !control;
+  // Drawn again only when it changed, so a click on Remove is not lost.
+  const shown = JSON.stringify(breaks.list) + control;
+  if (shown === breaksShown) return;
+  breaksShown = shown;
+  $("break-list").replaceChildren(...breaks.list.map((point) => {
+    const item = document.createElement("li");
+    const remove = Object.assign(document.createElement("button"), { textContent: "Remove", disabled: !control });
+    remove.dataset.remove = point.name;
+    remove.addEventListener("click", () => send({ type: "break", action: "remove", number: point.id }));
+    item.append(Object.assign(document.createElement("code"), { textContent: point.name }), " ", remove);
+    return item;
+  }));
+}
+async function addBreak() {
+  const input = { type: "break", action: "add", kind: $("break-kind").value };
+  if ($("break-text").value) input.text = $("break-text").value;
+  await send(input);
+  if (!refusal) $("break-text").value = "";
+}
+$("break-add").addEventListener("click", addBreak);
+// Typing a break point's text is not playing: its keys stay out of the game.
+for (const type of ["keydown", "keyup"]) {
+  $("break-text").addEventListener(type, (e) => {
+    e.stopPropagation();
+    if (type === "keydown" && e.key === "Enter") addBreak();
+  });
+}
