@@ -64,4 +64,12 @@ if(NOT VARNEL_SANITIZE)
                      --screenshot ${CMAKE_CURRENT_BINARY_DIR}/live-travel/live.png
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(live.browser.travel PROPERTIES TIMEOUT 180)
+    # Break points of each kind, from --break-on and from the page, stop on
+    # their frame; none stops a replay (a first file, Start over, a rebuild).
+    add_test(NAME live.browser.breaks
+             COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/live_breaks_browser_test.py
+                     --sim $<TARGET_FILE:varnel-sim> --plugin $<TARGET_FILE:varnel_plugin>
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/live-breaks
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(live.browser.breaks PROPERTIES TIMEOUT 240)
 endif()

@@ -20,10 +20,12 @@ function showBreaks(breaks) {
   }));
 }
 async function addBreak() {
+  const text = $("break-text").value;
   const input = { type: "break", action: "add", kind: $("break-kind").value };
-  if ($("break-text").value) input.text = $("break-text").value;
+  if (text) input.text = text;
   await send(input);
-  if (!refusal) $("break-text").value = "";
+  // Taken: the field is cleared, unless a new text was typed meanwhile.
+  if (!refusal && $("break-text").value === text) $("break-text").value = "";
 }
 $("break-add").addEventListener("click", addBreak);
 // Typing a break point's text is not playing: its keys stay out of the game.
