@@ -85,10 +85,10 @@ bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& 
     return true;
 }
 
-bool parse_break_point(std::string_view spec, BreakPoint& out, std::string& error) {
-    const std::size_t colon = spec.find(':');
-    const std::string_view kind = spec.substr(0, colon);
-    const std::string_view text = colon == std::string_view::npos ? "" : spec.substr(colon + 1);
+bool parse_break_point(std::string_view written, BreakPoint& out, std::string& error) {
+    const std::size_t colon = written.find(':');
+    const std::string_view kind = written.substr(0, colon);
+    const std::string_view text = colon == std::string_view::npos ? "" : written.substr(colon + 1);
     if (kind == "menu" && colon != std::string_view::npos && text.empty()) {
         error = "menu: needs a title after the colon; menu alone stops at any menu";
         return false;

@@ -37,7 +37,7 @@ struct BreakPoint {
 bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& out,
                       std::string& error);
 // As --break-on writes one: log:TEXT, native:NAME, menu or menu:TITLE.
-bool parse_break_point(std::string_view spec, BreakPoint& out, std::string& error);
+bool parse_break_point(std::string_view written, BreakPoint& out, std::string& error);
 // The same form back, as the page lists it.
 std::string break_point_name(const BreakPoint& point);
 
