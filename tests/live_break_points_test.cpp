@@ -14,7 +14,7 @@ namespace {
 
 TEST(LiveBreakPoints, WrittenAsKindColonText) {
     struct Case {
-        const char* spec;
+        const char* written;
         const char* name;  // as the page lists it; null: refused
         const char* error; // what the refusal says
     };
@@ -43,21 +43,21 @@ TEST(LiveBreakPoints, WrittenAsKindColonText) {
     for (const Case& c : cases) {
         BreakPoint point;
         std::string error;
-        const bool read = parse_break_point(c.spec, point, error);
-        EXPECT_EQ(read, c.name != nullptr) << c.spec << ": " << error;
+        const bool read = parse_break_point(c.written, point, error);
+        EXPECT_EQ(read, c.name != nullptr) << c.written << ": " << error;
         if (read && c.name != nullptr) {
             EXPECT_EQ(break_point_name(point), c.name);
         }
         if (!read && c.error != nullptr) {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.written << ": " << error;
         }
     }
 }
 
-BreakPoint point_of(const char* spec) {
+BreakPoint point_of(const char* written) {
     BreakPoint point;
     std::string error;
-    EXPECT_TRUE(parse_break_point(spec, point, error)) << spec << ": " << error;
+    EXPECT_TRUE(parse_break_point(written, point, error)) << written << ": " << error;
     return point;
 }
 
@@ -88,8 +88,8 @@ TEST(LiveBreakPoints, HeldOnceEachAndBounded) {
 TEST(LiveBreakPoints, NewLinesCallsAndMenusOfLiveFramesStopTheGame) {
     BreakPoints points;
     std::string error;
-    for (const char* spec : {"log:KP0010", "native:create_vehicle", "menu:Select Officer"}) {
-        ASSERT_TRUE(add_break_point(points, point_of(spec), error));
+    for (const char* written : {"log:KP0010", "native:create_vehicle", "menu:Select Officer"}) {
+        ASSERT_TRUE(add_break_point(points, point_of(written), error));
     }
     struct Frame {
         const char* log;    // what KORVAN.log gained in the frame
