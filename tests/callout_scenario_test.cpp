@@ -136,14 +136,14 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
     EXPECT_EQ(decode_float(offset.args[2]), -133.0f);
     EXPECT_EQ(decode_float(offset.args[3]), 0.0f);
     // The offset point truncates to (59, -951, 326); the search gets those
-    // whole numbers as floats, the fifth argument as an integer, and finds
-    // the road at x = 50.
+    // whole numbers as floats, node flags 0 (road nodes in use only), and
+    // finds the road at x = 50.
     const TraceEntry& node = *calls[2];
     const float node_floats[] = {59.0f, -951.0f, 326.0f, 0.0f, 0.0f, 326.0f, 328.0f};
     for (int n : {0, 1, 2, 5, 6}) {
         EXPECT_EQ(decode_float(node.args[n]), node_floats[n]) << "argument " << n;
     }
-    EXPECT_EQ(decode_int(node.args[4]), -951);
+    EXPECT_EQ(decode_int(node.args[4]), 0);
     EXPECT_EQ(decode_int(calls[3]->args[0]), 50);
     EXPECT_EQ(decode_int(calls[4]->args[0]), 51);
     EXPECT_EQ(decode_int(calls[5]->args[0]), 52);
@@ -224,6 +224,19 @@ TEST(VehicleCallout, WithoutARoadNodeTheVehicleSpawnsAtTheRandomPoint) {
     const TraceEntry& create = first_of(since_answer(sim), "create_vehicle");
     EXPECT_EQ(decode_float(create.args[1]), 59.0f);
     EXPECT_EQ(decode_float(create.args[2]), -951.0f);
+    EXPECT_EQ(decode_float(create.args[3]), 326.0f);
+}
+
+// The same draws with the player 300 m further south put the search point
+// at (59, -1251), out at sea: the vehicle is made on the shore road, not on
+// the water.
+TEST(VehicleCallout, NearTheCoastTheVehicleSpawnsOnARoadNotTheSea) {
+    Sim sim(harness_options());
+    player_ped(sim.world()).position.y -= 300.0f;
+    ASSERT_TRUE(start_first_callout(sim)) << sim.failure();
+    const TraceEntry& create = first_of(since_answer(sim), "create_vehicle");
+    EXPECT_EQ(decode_float(create.args[1]), 50.0f);
+    EXPECT_EQ(decode_float(create.args[2]), sim.world().coast_y);
     EXPECT_EQ(decode_float(create.args[3]), 326.0f);
 }
 

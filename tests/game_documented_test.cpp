@@ -108,3 +108,65 @@ TEST(GameDocumented, APlayersWantedLevelIsPendingUntilAppliedNow) {
     call(world, "native_e0a7d1e4", {player, 0});
     EXPECT_EQ(world.player.wanted_level, 4);
 }
+
+// The road-node search returns the nearest node its flags allow. The old
+// call passed the truncated y as the flags: y = -1210 sets bit 2 (boat
+// nodes), y = 3201 bit 1 (switched-off nodes).
+TEST(GameDocumented, VehicleNodeSearchHonoursTheNodeFlags) {
+    struct Case {
+        const char* what;
+        float x, y;
+        std::int32_t flags;
+        SlotVector expected; // x, y, z only
+    };
+    static_assert((-1210 & 2) != 0 && (3201 & 1) != 0);
+    World world = new_world();
+    ASSERT_EQ(world.coast_y, -1200.0f);
+    const Case cases[] = {
+        {"on land: the nearest road", 437.0f, -1015.0f, 0, {450.0f, 0, -1015.0f, 0, 28.0f, 0}},
+        {"at sea, old flags: a boat node",
+         437.0f,
+         -1210.0f,
+         -1210,
+         {437.0f, 0, -1225.0f, 0, 0.0f, 0}},
+        {"at sea, flags 0: the shore road",
+         437.0f,
+         -1210.0f,
+         0,
+         {450.0f, 0, -1200.0f, 0, 28.0f, 0}},
+        {"on the shore, boat nodes allowed: a road as near as the lane is kept",
+         425.0f,
+         -1200.0f,
+         2,
+         {450.0f, 0, -1200.0f, 0, 28.0f, 0}},
+        {"far out at sea: the nearest lane", 0.0f, -1330.0f, 2, {0.0f, 0, -1325.0f, 0, 0.0f, 0}},
+        {"in the closed area, old flags: a switched-off node",
+         -2200.0f,
+         3201.0f,
+         3201,
+         {-2200.0f, 0, 3201.0f, 0, 28.0f, 0}},
+        {"in the closed area, flags 0: out past its nearer edge",
+         -2200.0f,
+         3201.0f,
+         0,
+         {-2200.0f, 0, 3500.0f, 0, 28.0f, 0}},
+        {"just inside its west edge: the edge road is in use",
+         -2780.0f,
+         3200.0f,
+         0,
+         {-2800.0f, 0, 3200.0f, 0, 28.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        SlotVector node{1.0f, 0, 2.0f, 0, 3.0f, 0};
+        const std::uint32_t found =
+            call(world, "get_closest_vehicle_node",
+                 {std::bit_cast<std::uint32_t>(c.x), std::bit_cast<std::uint32_t>(c.y),
+                  std::bit_cast<std::uint32_t>(28.0f), reinterpret_cast<std::uint64_t>(&node),
+                  static_cast<std::uint32_t>(c.flags), std::bit_cast<std::uint32_t>(28.0f),
+                  std::bit_cast<std::uint32_t>(30.0f)});
+        EXPECT_EQ(found, 1u) << c.what;
+        EXPECT_EQ(node.x, c.expected.x) << c.what;
+        EXPECT_EQ(node.y, c.expected.y) << c.what;
+        EXPECT_EQ(node.z, c.expected.z) << c.what;
+    }
+}

@@ -126,6 +126,14 @@ struct Police {
     bool flag_a18afb39 = false;
 };
 
+// A rectangle on the map.
+struct Area {
+    float min_x = 0.0f;
+    float min_y = 0.0f;
+    float max_x = 0.0f;
+    float max_y = 0.0f;
+};
+
 // Decides whether a ped component variation exists. The default accepts every
 // combination with drawable and texture below the component's limits; a limit
 // of 0 leaves a component with no valid combination at all.
@@ -151,9 +159,14 @@ struct World {
     Screen screen;
 
     // The vehicle-node search: when set, it moves the position it is given to
-    // the nearest road, here a grid of roads every road_spacing metres.
+    // the nearest node its flags allow. Roads run north-south every
+    // road_spacing metres on land; the sea lies south of coast_y, its boat
+    // nodes on lanes every road_spacing metres along the shore; the roads
+    // strictly inside closed_area (a restricted base) are switched off.
     bool vehicle_node_found = true;
     float road_spacing = 50.0f;
+    float coast_y = -1200.0f;
+    Area closed_area{-2800.0f, 2900.0f, -1600.0f, 3500.0f};
 
     int next_entity_handle = 0x100;
     int next_blip_handle = 0x10;

@@ -36,14 +36,16 @@ Vector3 choose_call_area() {
         player_ped_id(), static_cast<float>(dx), static_cast<float>(dy), 0.0f);
     Vector3 callarea = offset;
     // The search takes the offset truncated toward zero: whole numbers, as
-    // floats where the game reads floats. Whether it found a node is not
-    // asked; callarea keeps the offset when the game writes nothing.
+    // floats where the game reads floats. Only road nodes in use, so the car
+    // never lands on water or in a closed area. Whether it found a node is
+    // not asked; callarea keeps the offset when the game writes nothing.
     const int x = static_cast<int>(offset.x);
     const int y = static_cast<int>(offset.y);
     const int z = static_cast<int>(offset.z);
     const int z_above = static_cast<int>(offset.z + 2.0f);
     get_closest_vehicle_node(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
-                             &callarea, y, static_cast<float>(z), static_cast<float>(z_above));
+                             &callarea, road_nodes_in_use, static_cast<float>(z),
+                             static_cast<float>(z_above));
     return callarea;
 }
 

@@ -138,6 +138,9 @@ inline void set_vehicle_on_ground_properly(int vehicle) {
 inline void set_vehicle_as_no_longer_needed(int* vehicle) {
     invoke_native<void>(0x629BFA74418D6239, vehicle);
 }
+// Node flags for the road-node search: none set asks for the nearest road
+// node in use, never a boat node on water or a switched-off one.
+constexpr int road_nodes_in_use = 0;
 // The game reads the search point and the last two values as floats.
 inline bool get_closest_vehicle_node(float x, float y, float z, Vector3* node, int node_flags,
                                      float p5, float p6) {
