@@ -20,6 +20,10 @@ function(varnel_sim_layers)
     endforeach()
     target_include_directories(varnel_platform${s} PUBLIC ${PROJECT_SOURCE_DIR}/sim)
     target_link_libraries(varnel_platform${s} PUBLIC ${CMAKE_DL_LIBS})
+    if(arg_SYSTEM STREQUAL "POSIX")
+        # Fault reports symbolize backtraces with elfutils' libdw.
+        target_link_libraries(varnel_platform${s} PUBLIC dw elf)
+    endif()
     target_link_libraries(varnel_game${s} PUBLIC varnel_platform${s})
     # The plugin's facts take the version from the header the build writes.
     target_include_directories(varnel_game${s} PUBLIC ${VARNEL_GENERATED_DIR})

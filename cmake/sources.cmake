@@ -35,6 +35,7 @@ set(VARNEL_PLUGIN_SOURCES
 # everywhere else.
 set(VARNEL_PLATFORM_SOURCES
     sim/platform/files.cpp
+    sim/platform/game_watch.cpp
     sim/platform/growing_file.cpp
     sim/platform/stop_signals.cpp
 )
@@ -45,8 +46,10 @@ else()
 endif()
 set(VARNEL_PLATFORM_POSIX_SOURCES
     ${VARNEL_FIBER_SOURCE}
+    sim/platform/fault_report_posix.cpp
     sim/platform/file_lock_posix.cpp
     sim/platform/files_posix.cpp
+    sim/platform/game_process_posix.cpp
     sim/platform/input_file_posix.cpp
     sim/platform/library_posix.cpp
     sim/platform/svg_converter_posix.cpp
@@ -54,6 +57,7 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
     sim/platform/write_signals_posix.cpp
 )
 set(VARNEL_PLATFORM_WIN32_SOURCES
+    sim/platform/fault_report_win32.cpp
     sim/platform/fiber_win32.cpp
     sim/platform/file_lock_win32.cpp
     sim/platform/files_win32.cpp
@@ -86,6 +90,7 @@ set(VARNEL_GAME_SOURCES
 # plugin's imports forwarded to the host, goes into each program itself
 # (POSIX) or into the stand-in ScriptHookV.dll (WIN32).
 set(VARNEL_HOST_SOURCES
+    sim/host/fault_context.cpp
     sim/host/host.cpp
     sim/host/trace.cpp
 )
@@ -123,6 +128,10 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/screen_reading.cpp
     sim/scenario/words.cpp
 )
+# Each game in a process of its own where the system can fork; the Windows
+# check plays in its own process.
+set(VARNEL_SCENARIO_POSIX_SOURCES sim/scenario/game_run.cpp)
+set(VARNEL_SCENARIO_WIN32_SOURCES sim/scenario/game_run_win32.cpp)
 
 # chaos: seeded faults around the plugin, invariants checked per frame.
 set(VARNEL_CHAOS_SOURCES
@@ -237,6 +246,7 @@ set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES tests/live_break_points_test.cpp)
 set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
+set(VARNEL_GAME_PROCESS_TEST_SOURCES tests/game_process_test.cpp)
 
 # bench/: the plugin against a host that answers at once, the simulator's
 # speed, varnel-sim's memory.

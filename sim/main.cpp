@@ -2,10 +2,12 @@
 // and prints what happened, frame by frame where it matters.
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
+#include "scenario/game_run.h"
 #include "scenario/grammar.h"
 #include "scenario/key_names.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
+#include "scenario/run_output.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
 #ifdef VARNEL_LIVE
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@ constexpr int exit_failed = 1;
 constexpr int exit_bad_input = 2;
 constexpr int exit_cap_reached = 3;
 constexpr int exit_unwritten = 4;
+constexpr int exit_plugin_fault = 5;
 
 // The largest --trace-limit: a few runs of it still fit on any disk.
 constexpr unsigned max_trace_limit_mib = 4096;
@@ -62,6 +66,11 @@ void print_help() {
                 "       limit), or printing failed; the message names the file. A reader that\n"
                 "       closes the output (| head) only stops the printing: the files are\n"
                 "       written in full all the same\n"
+                "  5    the plugin crashed or stopped answering: a crash signal, an exception\n"
+                "       thrown out of a script, or a script that did not yield within the\n"
+                "       watchdog. The report (what happened, frame, game time, script, the\n"
+                "       last native calls, the plugin's backtrace) goes to stderr and ends\n"
+                "       timeline.txt; the run's files hold everything up to the fault\n"
                 "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
                 "       so far are kept, and the line the run stopped in is told\n"
                 "\n"
@@ -89,6 +98,10 @@ void print_help() {
                 "                  0: no trace.txt). The trace is bounded by size: a run at\n"
                 "                  the cap writes at most this much of it.\n"
                 "  --plugin PATH   the plugin library to load (default: the one this build made)\n"
+                "  --watchdog DURATION\n"
+                "                  stop a run whose script has run this long in wall time\n"
+                "                  without yielding, and report where it spins (default %s;\n"
+                "                  0: no watchdog)\n"
                 "  --quiet         print only each scenario's verdict and its failures\n"
                 "  --no-progress   no progress lines on stderr (one every 2s of a long run)\n"
                 "  --check         only check the files (and, with --out, their folders); run\n"
@@ -117,8 +130,8 @@ void print_help() {
                 "docs/scenarios.md describes the format with examples.\n",
                 max_duration_text, max_trace_limit_mib, max_duration_text,
                 static_cast<unsigned>(default_trace_limit_bytes >> 20), max_trace_limit_mib,
-                max_duration_text, command_help().c_str(), condition_help().c_str(),
-                key_name_list());
+                format_duration(default_watchdog_ms).c_str(), max_duration_text,
+                command_help().c_str(), condition_help().c_str(), key_name_list());
 }
 
 // A line on stderr every two seconds of a long run, so a slow run shows it
@@ -145,6 +158,7 @@ struct Settings {
     std::vector<std::string> files;
     std::string out_dir;
     RunOptions options;
+    std::uint32_t watchdog_ms = default_watchdog_ms;
     bool quiet = false;
     bool check_only = false;
 };
@@ -199,6 +213,16 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
                                    (text ? ", got '" + printable(text) + "'" : std::string()));
             }
             settings.options.max_game_ms = ms;
+        } else if (arg == "--watchdog") {
+            const char* text = value();
+            std::uint32_t ms = 0;
+            const bool none = text != nullptr && std::strcmp(text, "0") == 0;
+            if (text == nullptr || (!none && !parse_duration(text, ms))) {
+                return usage_error(arg + " needs a duration of wall time such as 5s (0: none; " +
+                                   "at most " + max_duration_text + ")" +
+                                   (text ? ", got '" + printable(text) + "'" : std::string()));
+            }
+            settings.watchdog_ms = ms;
         } else if (arg == "--trace-limit") {
             const char* text = value();
             std::uint64_t mib = 0;
@@ -222,6 +246,18 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
         return usage_error("no scenario file given");
     }
     return -1;
+}
+
+// The report ends timeline.txt: the game process wrote the rest and is gone.
+void append_fault_to_timeline(const fs::path& path, const std::string& fault, bool& unwritten) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << fault;
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "varnel-sim: cannot write %s; the run's files are not complete\n",
+                     printable(path.string()).c_str());
+        unwritten = true;
+    }
 }
 
 // A reader that closed standard output (EPIPE) only ends the printing: the
@@ -304,6 +340,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     bool cap_reached = false;
     bool unwritten = false;
+    bool faulted = false;
     for (const std::string& file : settings.files) {
         Scenario scenario;
         // The file changed since it was checked: told as any malformed file.
@@ -323,10 +360,19 @@ int main(int argc, char** argv) {
             }
             options.out_dir = folder.string();
         }
-        const RunResult result =
-            run_scenario(scenario, options, settings.quiet ? silent : std::cout);
-        unlock_file(lock);
+        const RunResult result = run_scenario_in_game_process(
+            scenario, options, settings.quiet ? silent : std::cout, settings.watchdog_ms);
         std::cout.flush();
+        if (result.ended == RunEnd::faulted) {
+            faulted = true;
+            std::fprintf(stderr, "varnel-sim: %s: the plugin crashed or stopped answering\n%s",
+                         printable(scenario.path).c_str(), result.fault.c_str());
+            if (!options.out_dir.empty()) {
+                append_fault_to_timeline(fs::path(options.out_dir) / "timeline.txt", result.fault,
+                                         unwritten);
+            }
+        }
+        unlock_file(lock);
         if (!result.unwritten.empty()) {
             std::fprintf(stderr, "varnel-sim: cannot write %s; the run's files are not complete\n",
                          result.unwritten.c_str());
@@ -358,6 +404,9 @@ int main(int argc, char** argv) {
     }
     if (printing_failed() || unwritten) {
         return exit_unwritten;
+    }
+    if (faulted) {
+        return exit_plugin_fault;
     }
     if (cap_reached) {
         return exit_cap_reached;

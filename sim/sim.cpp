@@ -1,6 +1,7 @@
 #include "sim.h"
 
 #include "game/plugin_facts.h"
+#include "host/fault_context.h"
 #include "host/host.h"
 #include "platform/files.h"
 
@@ -160,3 +161,5 @@ std::string Sim::log() const {
     bytes << file.rdbuf();
     return bytes.str();
 }
+
+void describe_active_session(std::string& context) { describe_active_host(context); }

@@ -138,3 +138,8 @@ struct Sim {
 bool plugin_code_running();
 
 std::string default_plugin_path();
+
+// For a fault report: what the active session was doing (the frame and game
+// time, the script whose turn it was, the native being called and the newest
+// native calls). Appends nothing when no session runs.
+void describe_active_session(std::string& context);

@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include "game/plugin_facts.h"
+#include "platform/game_process.h"
 
 #include <cstdio>
 
@@ -65,6 +66,7 @@ bool host_start(Host& host, std::uint32_t start_tick) {
         return false;
     }
     active_host = &host;
+    host.start_tick = start_tick;
     host.now = start_tick;
     host.world.tick = start_tick;
     world_init(host.world);
@@ -93,7 +95,9 @@ bool host_run_frame(Host& host) {
         host.current_script = static_cast<int>(i);
         host.counters.calls_since_wait = 0;
         host.in_plugin = true;
+        game_watch_turn_begins(host.frame, host.now - host.start_tick);
         fiber_switch_to(slot.fiber);
+        game_watch_turn_ends();
         host.in_plugin = false;
         host.current_script = -1;
         if (!host.failure.empty()) {
@@ -245,7 +249,9 @@ std::uint64_t* host_native_call() {
     h.call.argc = h.call_argc;
     h.call.kinds = native->args;
     h.call.result_kind = native->result;
+    h.native_running = native;
     native->handler(h.world, h.call);
+    h.native_running = nullptr;
     // The game model's own fault, not the plugin's: its handler strayed from
     // the game's signature.
     if (h.call.misread >= 0) {

@@ -27,6 +27,7 @@ struct Host {
     World world;
     Trace trace;
     std::vector<ScriptSlot> scripts;
+    std::uint32_t start_tick = 0;
     std::uint32_t now = 0;
     std::uint32_t frame_ms = default_frame_ms;
     std::uint64_t frame = 0;
@@ -46,6 +47,8 @@ struct Host {
     std::uint64_t call_args[32] = {};
     int call_argc = 0;
     NativeCall call;
+    // The native whose handler runs now, for a fault report.
+    const NativeInfo* native_running = nullptr;
     // Set when the run can't go on: an unknown native, a wrong argument count,
     // a host function used outside a script.
     std::string failure;

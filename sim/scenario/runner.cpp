@@ -3,6 +3,7 @@
 #include "driving.h"
 #include "game/plugin_facts.h"
 #include "game/world.h"
+#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/write_signals.h"
 #include "scenario/conditions.h"
@@ -357,7 +358,17 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                 });
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
             sim.set_frame_hooks({[&] { run.before_frame(); }, [&] { run.after_frame(); }});
+            // A game process that faults flushes what the run has written
+            // so far and leaves no scratch folder behind.
+            fault_set_flush([&] {
+                timeline.flush();
+                trace_file.file.flush();
+                if (!keep_files) {
+                    remove_dir_tree(work_dir.string());
+                }
+            });
             run.run_all();
+            fault_set_flush({});
             sim.set_frame_hooks({});
             result.frames = sim.frame();
             result.game_ms = run.elapsed();

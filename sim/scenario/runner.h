@@ -60,6 +60,7 @@ enum class RunEnd {
     completed,   // every command ran, or a failure stopped the run
     cap_reached, // the game-time cap stopped it
     interrupted, // a signal stopped it
+    faulted,     // the plugin crashed, threw or did not yield
 };
 
 struct RunResult {
@@ -74,6 +75,9 @@ struct RunResult {
     // A file of the run's that could not be written in full, and why
     // ("out/demo/trace.txt: No space left on device"); empty when all were.
     std::string unwritten;
+    // When the plugin faulted: the report, one line each (what happened, the
+    // frame and script, the native calls, the backtrace).
+    std::string fault;
 };
 
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& timeline);

@@ -1,0 +1,64 @@
+// A game played in a child process of its own, so that whatever the plugin
+// does (crash, spin, throw) ends only that process, never the tool. The
+// parent reads what the child sends through a pipe and watches, through a
+// page of memory the two share, whether a script has yielded lately.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Written by the game process, read by its parent.
+struct GameWatch {
+    std::atomic<std::uint64_t> turns{0};     // script turns begun so far
+    std::atomic<std::uint32_t> in_script{0}; // a script's turn has not ended
+    std::atomic<std::uint64_t> frame{0};     // the frame of the newest turn
+    std::atomic<std::uint32_t> game_ms{0};   // its game time since the start
+};
+
+// Called by the host around each script's turn; they do nothing outside a
+// game process.
+void game_watch_turn_begins(std::uint64_t frame, std::uint32_t game_ms);
+void game_watch_turn_ends();
+
+struct GameProcess {
+    int pid = -1;
+    int from_child = -1;
+    GameWatch* watch = nullptr;
+};
+
+// Forks a game process that runs body with the pipe's writing end and ends
+// with its status, never returning into the caller's code. False, with the
+// system's reason, when no process could be made.
+bool game_process_start(GameProcess& process, const std::function<int(int to_parent)>& body,
+                        std::string& error);
+
+struct GameProcessEnd {
+    std::string received;      // every byte the game process sent
+    int exit_status = -1;      // its status when it exited; -1 otherwise
+    int signal = 0;            // the signal that ended it; 0 otherwise
+    std::string signal_text;   // the system's words for it ("Killed")
+    bool hung = false;         // a script did not yield within the watchdog
+    bool stopped = false;      // a stop signal was passed on to it
+    std::uint64_t frame = 0;   // the frame of its newest script turn
+    std::uint32_t game_ms = 0; // and that frame's game time
+};
+
+// Reads all the game process sends until it ends. A script that runs for
+// watchdog_ms of wall time without yielding is stopped by the watchdog
+// signal (the process reports where it spins), and killed if it does not
+// end within a second. Once stop_requested names a signal, the process is
+// sent it and, if it has not ended within half a second, killed.
+GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,
+                                 const std::function<const char*()>& stop_requested);
+
+// Messages are framed as a kind byte, a 32-bit length and the payload; what
+// a kind means is the caller's. Sends one whole message; false when the
+// parent is gone.
+bool game_process_send(int to_parent, std::uint8_t kind, const std::string& payload);
+// Takes the next whole message off the front of received; false when none is
+// whole.
+bool game_process_next_message(std::string_view& received, std::uint8_t& kind,
+                               std::string_view& payload);

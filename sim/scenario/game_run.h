@@ -1,0 +1,21 @@
+// A scenario played in a game process of its own: the plugin, the host and
+// the game model live in the child, and whatever the plugin does (crash,
+// spin, throw) ends only the child. The caller gets the run's result, or the
+// fault report in its place.
+#pragma once
+
+#include "scenario/runner.h"
+
+#include <cstdint>
+#include <ostream>
+
+// How long a script may run without yielding before the watchdog stops it:
+// far beyond any turn of a working plugin, short enough to notice.
+constexpr std::uint32_t default_watchdog_ms = 5000;
+
+// Plays the scenario as run_scenario does, in a game process; the timeline is
+// written by the child to the same stream. A fault ends the run with
+// RunEnd::faulted and its report; a stop signal is passed on to the child,
+// which is killed if it does not stop within half a second.
+RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOptions& options,
+                                       std::ostream& timeline, std::uint32_t watchdog_ms);

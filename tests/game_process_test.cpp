@@ -1,0 +1,97 @@
+// varnel-sim plays each game in a process of its own: a build that crashes,
+// spins or throws in its F9 handler ends with status 5 and a report that
+// names what happened, the frame, the script, the native calls and the
+// plugin's own source line, and the run's files hold everything up to it.
+#include "scenario_support.h"
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+constexpr int exit_plugin_fault = 5;
+
+struct Slip {
+    const char* name;
+    const char* plugin;
+    const char* options;
+    const char* what; // the report's first line
+};
+
+const Slip slips[] = {
+    {"crash", VARNEL_CRASH_PLUGIN, "", "FAULT: SIGSEGV (segmentation fault) at address"},
+    {"hang", VARNEL_HANG_PLUGIN, "--watchdog 1s ",
+     "FAULT: hang: a script did not yield within the watchdog's 1s of wall time"},
+    {"throw", VARNEL_THROW_PLUGIN, "", "FAULT: exception std::runtime_error: spotlight wiring"},
+};
+
+std::string last_line(const std::string& text) {
+    const std::size_t end = text.size() - 1;
+    return text.substr(text.rfind('\n', end - 1) + 1);
+}
+
+} // namespace
+
+TEST(GameProcess, TheGoodBuildPlaysTheSameScenario) {
+    std::string output;
+    EXPECT_EQ(run_command("--quiet --plugin " + std::string(VARNEL_PLUGIN_LIB) + " " +
+                              VARNEL_FAULT_SCENARIO,
+                          output),
+              0)
+        << output;
+}
+
+TEST(GameProcess, ASlipInAScriptIsReportedWithWhereItHappened) {
+    for (const Slip& slip : slips) {
+        SCOPED_TRACE(slip.name);
+        const fs::path out = test_dir() / (std::string("out-") + slip.name);
+        std::string output;
+        const int status = run_command(std::string(slip.options) + "--out " + out.string() +
+                                           " --plugin " + slip.plugin + " " + VARNEL_FAULT_SCENARIO,
+                                       output);
+        EXPECT_EQ(status, exit_plugin_fault) << output;
+        EXPECT_NE(output.find(slip.what), std::string::npos) << output;
+        // The script by its name and its registered function; the plugin's
+        // own frame with its source line.
+        EXPECT_NE(output.find("script: keybind, registered as "), std::string::npos) << output;
+        EXPECT_NE(output.find("keybind_script"), std::string::npos) << output;
+        EXPECT_NE(output.find("toggle_spotlight() at "), std::string::npos) << output;
+        EXPECT_NE(output.find("src/duty/keybinds.cpp:"), std::string::npos) << output;
+        EXPECT_NE(output.find("last 20 native calls:\n"), std::string::npos) << output;
+
+        const fs::path files = out / "spotlight";
+        const std::string timeline = read_text(files / "timeline.txt");
+        const std::size_t report = timeline.find(slip.what);
+        ASSERT_NE(report, std::string::npos) << timeline;
+        EXPECT_NE(timeline.find("key F9 down"), std::string::npos);
+        EXPECT_EQ(timeline.find("== ", report), std::string::npos) << "the report ends it";
+        EXPECT_TRUE(timeline.ends_with("\n"));
+
+        // The trace goes up to the frame of the fault, in whole lines.
+        const std::size_t frame_at = timeline.find("\nframe ", report);
+        ASSERT_NE(frame_at, std::string::npos) << timeline;
+        const std::string frame =
+            timeline.substr(frame_at + 7, timeline.find(',', frame_at) - frame_at - 7);
+        const std::string trace = read_text(files / "trace.txt");
+        ASSERT_TRUE(trace.ends_with("\n"));
+        EXPECT_TRUE(last_line(trace).starts_with(frame + " "))
+            << frame << " / " << last_line(trace);
+        EXPECT_NE(read_text(files / "KORVAN.log").find("KEYBIND: KP0070\r\n"), std::string::npos);
+    }
+}
+
+// SIGTERM ends the tool within a second even while the plugin spins, with
+// the watchdog off.
+TEST(GameProcess, SigtermEndsARunWhoseScriptSpins) {
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    const int status =
+        std::system(("timeout --preserve-status -s TERM 2 " + std::string(VARNEL_SIM_PATH) +
+                     " --no-progress --quiet --watchdog 0 --plugin " + VARNEL_HANG_PLUGIN + " " +
+                     VARNEL_FAULT_SCENARIO + " >/dev/null 2>&1")
+                        .c_str());
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    EXPECT_LT(seconds.count(), 3.5);
+}
