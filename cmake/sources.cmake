@@ -146,6 +146,7 @@ set(VARNEL_CHAOS_SOURCES
     sim/chaos/faults.cpp
     sim/chaos/chaos_driver.cpp
     sim/chaos/session.cpp
+    sim/chaos/session_process.cpp
     sim/chaos/report.cpp
     sim/chaos/options.cpp
 )

@@ -1,5 +1,6 @@
 // varnel-sim: runs scenario files against the plugin in the simulated game
 // and prints what happened, frame by frame where it matters.
+#include "platform/library.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
 #include "scenario/game_run.h"
@@ -318,6 +319,10 @@ int main(int argc, char** argv) {
         errors.push_back("varnel-sim: --plugin " + printable(plugin, std::string::npos) +
                          (fs::exists(plugin, ec) ? ": not a plain file; a library is one"
                                                  : ": no such library"));
+    } else if (const std::string fault = plugin.empty() ? "" : library_file_fault(plugin);
+               !fault.empty()) {
+        errors.push_back("varnel-sim: --plugin " + printable(plugin, std::string::npos) + " is " +
+                         fault);
     }
     for (const std::string& error : errors) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -3,6 +3,7 @@
 // the same run; and each check fires on a plugin that breaks its rule.
 #include "chaos/monitor.h"
 #include "chaos/session.h"
+#include "chaos/session_process.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +100,40 @@ TEST(ChaosMonitor, AViolationShowsTheCallThatBrokeTheRule) {
     ASSERT_FALSE(violation.trace_tail.empty());
     EXPECT_NE(violation.trace_tail.back().find("give_delayed_weapon_to_ped("), std::string::npos)
         << violation.trace_tail.back();
+}
+
+// Each session of varnel-chaos plays in a game process of its own: a build
+// that crashes (here on the spotlight key, which the soak presses on duty)
+// is that session's violation, with its seed and the report, and the next
+// session plays on.
+TEST(ChaosSession, ACrashingBuildIsOneSessionsViolationAndTheNextPlaysOn) {
+    for (const std::uint64_t seed : {1, 2}) {
+        SessionOptions options;
+        options.seed = seed;
+        options.hours = 1.0;
+        options.plugin_path = CRASH_PLUGIN_PATH;
+        const SessionReport report = run_chaos_session_in_game_process(options);
+        EXPECT_EQ(report.seed, seed);
+        ASSERT_EQ(report.violation_count, 1u) << describe(report);
+        EXPECT_EQ(report.violations_by_rule.at(plugin_fault_rule), 1u);
+        const std::string& detail = report.violations.at(0).detail;
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(detail.starts_with("SIGABRT (abort; a sanitizer's report above")) << detail;
+#else
+        EXPECT_TRUE(detail.starts_with("SIGSEGV (segmentation fault)")) << detail;
+#endif
+        EXPECT_NE(detail.find("toggle_spotlight() at "), std::string::npos) << detail;
+        EXPECT_FALSE(report.probe_passed);
+    }
+    // The real plugin's session in a game process reads as it does in this one.
+    SessionOptions options;
+    options.seed = 3;
+    options.hours = 2.0 / 60.0;
+    const SessionReport in_child = run_chaos_session_in_game_process(options);
+    const SessionReport here = run_chaos_session(options);
+    EXPECT_EQ(in_child.digest, here.digest);
+    EXPECT_EQ(in_child.native_calls, here.native_calls);
+    EXPECT_EQ(in_child.faults, here.faults);
+    EXPECT_EQ(in_child.log_counts, here.log_counts);
+    EXPECT_TRUE(in_child.probe_passed);
 }

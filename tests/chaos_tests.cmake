@@ -4,8 +4,9 @@ varnel_plugin_library(chaos_rogue_plugin ${VARNEL_CHAOS_ROGUE_PLUGIN_SOURCES})
 varnel_sim_test(chaos_test ${VARNEL_CHAOS_TEST_SOURCES})
 target_link_libraries(chaos_test PRIVATE varnel_chaos)
 target_compile_definitions(chaos_test PRIVATE
-    ROGUE_PLUGIN_PATH="$<TARGET_FILE:chaos_rogue_plugin>")
-add_dependencies(chaos_test chaos_rogue_plugin)
+    ROGUE_PLUGIN_PATH="$<TARGET_FILE:chaos_rogue_plugin>"
+    CRASH_PLUGIN_PATH="$<TARGET_FILE:fault_crash_plugin>")
+add_dependencies(chaos_test chaos_rogue_plugin fault_crash_plugin)
 
 # The same seed, two processes: the plugin and the host load at other
 # addresses, and the digest must not notice.

@@ -18,8 +18,16 @@ struct Slip {
     const char* what; // the report's first line
 };
 
+// Under the sanitizers the null write is theirs to catch: they print their
+// report and the game process adds where it was.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* null_write = "FAULT: SIGABRT (abort; a sanitizer's report above";
+#else
+constexpr const char* null_write = "FAULT: SIGSEGV (segmentation fault) at address";
+#endif
+
 const Slip slips[] = {
-    {"crash", VARNEL_CRASH_PLUGIN, "", "FAULT: SIGSEGV (segmentation fault) at address"},
+    {"crash", VARNEL_CRASH_PLUGIN, "", null_write},
     {"hang", VARNEL_HANG_PLUGIN, "--watchdog 1s ",
      "FAULT: hang: a script did not yield within the watchdog's 1s of wall time"},
     {"throw", VARNEL_THROW_PLUGIN, "", "FAULT: exception std::runtime_error: spotlight wiring"},
@@ -94,4 +102,34 @@ TEST(GameProcess, SigtermEndsARunWhoseScriptSpins) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 143);
     EXPECT_LT(seconds.count(), 3.5);
+}
+
+// A build that is no library, or one cut short as while the linker still
+// writes it, is refused before anything runs, in batch and compare alike:
+// mapping it would end the process with SIGBUS.
+TEST(GameProcess, ALibraryCutShortOrForeignIsRefusedBeforeAnyRun) {
+    const std::string library = read_text(VARNEL_PLUGIN_LIB);
+    ASSERT_GT(library.size(), 4096u);
+    struct Build {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Build builds[] = {
+        {"cut.so", library.substr(0, library.size() / 2), "is cut short ("},
+        {"headers-only.so", library.substr(0, 100), "is cut short ("},
+        {"text.so", "not a library\n", "is not a 64-bit shared library"},
+    };
+    for (const Build& build : builds) {
+        SCOPED_TRACE(build.name);
+        const fs::path path = write_file(build.name, build.bytes);
+        const fs::path out = test_dir() / "out-refused";
+        for (const std::string& mode : {"--out " + out.string() + " --plugin " + path.string(),
+                                        "--compare " + path.string() + " --out " + out.string()}) {
+            std::string output;
+            EXPECT_EQ(run_command(mode + " " + VARNEL_FAULT_SCENARIO, output), 2) << output;
+            EXPECT_NE(output.find(build.reason), std::string::npos) << output;
+            EXPECT_FALSE(fs::exists(out)) << "nothing ran: " << output;
+        }
+    }
 }

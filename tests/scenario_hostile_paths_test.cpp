@@ -131,7 +131,8 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
             {shell_quoted((root / "empty.scn").string()), 2},
             {"--out " + shell_quoted((root / "a-file").string()) + " " + good, 2},
             {"--plugin " + shell_quoted((root / "none.so").string()) + " " + good, 2},
-            {"--plugin " + shell_quoted((root / "a-file").string()) + " " + good, 1},
+            // No library: refused before any run.
+            {"--plugin " + shell_quoted((root / "a-file").string()) + " " + good, 2},
             {"--out " + shell_quoted((root / "busy").string()) + " " + good, 2},
             {"--out " + shell_quoted((root / "out").string()) + " " + good, 0},
             {"--compare " + shell_quoted((root / "none.so").string()) + " " + good + " --out " +

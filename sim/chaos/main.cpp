@@ -2,7 +2,7 @@
 // with every invariant checked per frame. Exits 1 on any violation.
 #include "chaos/options.h"
 #include "chaos/report.h"
-#include "chaos/session.h"
+#include "chaos/session_process.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         options.hours = settings.hours;
         options.end_probe = settings.probe;
         options.stop_requested = [] { return stop_signal_name() != nullptr; };
-        reports.push_back(run_chaos_session(options));
+        reports.push_back(run_chaos_session_in_game_process(options));
         print_session_line(stdout, reports.back());
         std::fflush(stdout);
         clean = clean && reports.back().violation_count == 0 &&

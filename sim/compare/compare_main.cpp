@@ -2,6 +2,7 @@
 
 #include "compare/capture.h"
 #include "compare/report.h"
+#include "platform/library.h"
 #include "platform/write_signals.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
@@ -88,6 +89,11 @@ int compare_main(int argc, char** argv) {
         if (!readable_file(plugin)) {
             std::fprintf(stderr, "varnel-sim: no plugin library at %s\n",
                          shown_path(plugin).c_str());
+            return exit_bad_input;
+        }
+        if (const std::string fault = library_file_fault(plugin); !fault.empty()) {
+            std::fprintf(stderr, "varnel-sim: the plugin library %s is %s\n",
+                         shown_path(plugin).c_str(), fault.c_str());
             return exit_bad_input;
         }
     }

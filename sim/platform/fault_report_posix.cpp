@@ -14,6 +14,9 @@
 #include <memory>
 #include <typeinfo>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -129,7 +132,11 @@ std::string signal_what(int signal, const siginfo_t* info) {
     case SIGILL:
         return "SIGILL (illegal instruction)";
     case SIGABRT:
+#if defined(__SANITIZE_ADDRESS__)
+        return "SIGABRT (abort; a sanitizer's report above may tell why)";
+#else
         return "SIGABRT (abort)";
+#endif
     default:
         return handling.watchdog_what;
     }
@@ -146,6 +153,29 @@ void on_fault_signal(int signal, siginfo_t* info, void* context) {
                    has_address ? info->si_addr : nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer that stops the process has printed its own report; ours adds
+// where the game was, then lets the sanitizer end the process as it does.
+void on_sanitizer_death() {
+    if (reporting != 0) {
+        return;
+    }
+    reporting = 1;
+    FaultReport report;
+    report.what = "a sanitizer stopped the game process (its report is above)";
+    if (handling.describe) {
+        handling.describe(report.context);
+    }
+    report.backtrace = backtrace_text(nullptr, nullptr, nullptr);
+    if (handling.flush) {
+        handling.flush();
+    }
+    if (handling.send) {
+        handling.send(report);
+    }
+}
+#endif
+
 void on_terminate() {
     std::string what = "std::terminate with no exception";
     if (const std::type_info* type = abi::__cxa_current_exception_type()) {
@@ -161,6 +191,12 @@ void on_terminate() {
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// UndefinedBehaviorSanitizer keeps death callbacks of its own: it aborts
+// instead of exiting, so the fault handler still reports where it was.
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
+#endif
 
 int watchdog_signal() { return SIGUSR1; }
 
@@ -179,6 +215,9 @@ void fault_handling_install(FaultHandling installed) {
         sigaction(signal, &action, nullptr);
     }
     std::set_terminate(on_terminate);
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(on_sanitizer_death);
+#endif
 }
 
 void fault_set_flush(std::function<void()> flush) { handling.flush = std::move(flush); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Maps the library at path with every symbol bound now and kept to itself,
 // so a closed library is really unloaded and the next open starts afresh.
@@ -19,3 +20,12 @@ void* library_symbol(void* library, const char* name);
 // byte (the offset its symbol table gives, less the preferred base); inside
 // is any address the library holds. 0 when the system cannot tell.
 std::uintptr_t library_offset(void* library, const void* inside, const void* address);
+
+// Why these bytes are not a whole shared library of this system (64-bit),
+// such as "not a 64-bit shared library" or "cut short (a segment runs past
+// its end)"; empty when they are. A file cut short would be mapped past its
+// end, and the first touch of that page kills the process (SIGBUS).
+std::string library_image_fault(std::string_view bytes);
+// The same for the file at path, reading only as much of it as its headers
+// name: "cannot read it" when it cannot be read.
+std::string library_file_fault(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <windows.h>
 
 namespace {
@@ -89,4 +90,20 @@ bool library_redirect_import(void* library, const char* dll, const char* functio
         }
     }
     return false;
+}
+
+// The system's loader refuses a file that is no library, or is cut short,
+// with an error: only the shape is checked here.
+std::string library_image_fault(std::string_view bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z' ? std::string()
+                                                                   : "not a Windows library";
+}
+
+std::string library_file_fault(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char head[2] = {};
+    if (!file.read(head, sizeof head)) {
+        return "cannot read it";
+    }
+    return library_image_fault(std::string_view(head, sizeof head));
 }
