@@ -133,3 +133,21 @@ TEST(GameProcess, ALibraryCutShortOrForeignIsRefusedBeforeAnyRun) {
         }
     }
 }
+
+// In --compare each build plays in a game process: a build that crashes
+// where the other does not is a difference, with its report on its side.
+TEST(GameProcess, ACrashInOneBuildIsADifferenceInCompare) {
+    const fs::path out = test_dir() / "out-compare";
+    std::string output;
+    EXPECT_EQ(run_command(std::string("--compare ") + VARNEL_PLUGIN_LIB + " --plugin " +
+                              VARNEL_CRASH_PLUGIN + " " + VARNEL_FAULT_SCENARIO + " --out " +
+                              out.string(),
+                          output),
+              1)
+        << output;
+    EXPECT_NE(output.find("  new build: FAULT: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("  old build: FAULT: "), std::string::npos) << output;
+    const std::string report = read_text(out / "compare.html");
+    EXPECT_NE(report.find("The new build crashed or stopped answering"), std::string::npos);
+    EXPECT_NE(report.find("toggle_spotlight() at "), std::string::npos);
+}

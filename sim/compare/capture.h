@@ -27,6 +27,9 @@ struct CapturedRun {
     std::string log;
     std::vector<std::string> failures;
     bool started = false; // false: the build could not be loaded
+    // When the plugin crashed, threw or stopped yielding: the fault report,
+    // whose first line says what happened. What it did before is kept.
+    std::string fault;
 };
 
 // A text's style as compared: every field of it.
@@ -38,3 +41,8 @@ bool same_drawing(const FrameDrawing& a, const FrameDrawing& b);
 FrameDrawing drawing_as_compared(const FrameDrawing& drawing);
 
 CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path);
+// The same, played in a game process of its own: a build that crashes,
+// throws or spins (watchdog_ms of wall time in one script turn) gives what it
+// did up to then and the fault's report, instead of ending the tool.
+CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
+                                        std::uint32_t watchdog_ms);

@@ -4,6 +4,7 @@
 #include "compare/report.h"
 #include "platform/library.h"
 #include "platform/write_signals.h"
+#include "scenario/game_run.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
 #include "scenario/words.h"
@@ -37,8 +38,11 @@ void print_compare_help() {
         "  --out DIR       where compare.html goes (made if missing; a run clears\n"
         "                  only a folder a run made, and only of run files)\n"
         "\n"
-        "Exit status: 0 identical, 1 different, 2 bad input, 4 compare.html not\n"
-        "written in full.\n"
+        "Each build plays in a game process of its own: a build that crashes, throws or\n"
+        "spins (a script turn of 5s) where the other does not differs, and the report\n"
+        "shows the fault on its side.\n"
+        "Exit status: 0 identical, 1 different, 2 bad input (a build that is no 64-bit\n"
+        "library, or is cut short, among it), 4 compare.html not written in full.\n"
         "docs/compare.md describes the report.\n");
 }
 
@@ -119,11 +123,13 @@ int compare_main(int argc, char** argv) {
     CompareBuilds builds;
     std::vector<ScenarioComparison> comparisons;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const CapturedRun old_run = capture_run(scenarios[i], old_plugin);
-        const CapturedRun new_run = capture_run(scenarios[i], new_plugin);
+        const CapturedRun old_run =
+            capture_run_in_game_process(scenarios[i], old_plugin, default_watchdog_ms);
+        const CapturedRun new_run =
+            capture_run_in_game_process(scenarios[i], new_plugin, default_watchdog_ms);
         builds = {old_run.label, new_run.label};
         for (const CapturedRun* run : {&old_run, &new_run}) {
-            if (!run->started) {
+            if (!run->started && run->fault.empty()) {
                 std::fprintf(stderr, "varnel-sim: %s\n",
                              run->failures.empty() ? "the game did not start"
                                                    : run->failures.front().c_str());

@@ -134,5 +134,13 @@ ScenarioComparison compare_runs(const std::string& path, const CapturedRun& old_
     if (old_run.log != new_run.log || old_run.trace.size() != new_run.trace.size()) {
         result.identical = false;
     }
+    // A fault in one build only, or another fault, differs; its first line
+    // says what happened (the rest names each build's own files).
+    result.old_fault = old_run.fault;
+    result.new_fault = new_run.fault;
+    const auto what = [](const std::string& fault) { return fault.substr(0, fault.find('\n')); };
+    if (what(old_run.fault) != what(new_run.fault)) {
+        result.identical = false;
+    }
     return result;
 }

@@ -49,6 +49,8 @@ struct ScenarioComparison {
     std::vector<DrawingChange> first_changes;
     // The first frame of every later run: both drawings.
     std::vector<std::pair<FrameDrawing, FrameDrawing>> run_starts;
+    // Each build's fault report, when its plugin crashed, threw or hung.
+    std::string old_fault, new_fault;
 };
 
 constexpr std::size_t max_detailed_frames = 200;

@@ -1,5 +1,6 @@
 // Two builds' captures of the same play, compared one frame at a time: the
-// next (or the previous) frame that differs, and what differs in it. Frames are counted from 1, as trace.txt counts them.
+// next (or the previous) frame that differs, and what differs in it. Frames are counted from 1, as
+// trace.txt counts them.
 #pragma once
 
 #include "compare/compare_runs.h"

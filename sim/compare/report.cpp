@@ -88,6 +88,13 @@ std::string scenario_section(const ScenarioComparison& c) {
                std::to_string(c.new_frames) + ".";
     }
     out += "</p>\n";
+    for (const auto& [side, fault] : {std::pair{"old", &c.old_fault}, {"new", &c.new_fault}}) {
+        if (!fault->empty()) {
+            out += std::string("<h3 class=\"fault\">The ") + side +
+                   " build crashed or stopped answering</h3>\n<pre class=\"fault\">" +
+                   xml_text(*fault) + "</pre>\n";
+        }
+    }
     if (!c.details.empty()) {
         const FrameDifference& first = c.details.front();
         out += "<h3>The first frame that differs: " + frame_time(first.frame, first.game_ms) +
@@ -193,6 +200,7 @@ std::string compare_html(const CompareBuilds& builds,
   .thumb .pair { gap: 4px; }
   pre { margin: 0; font: 12px/1.35 ui-monospace, monospace; white-space: pre-wrap; }
   .changes li { font-weight: 600; }
+  .fault { color: #a00; } pre.fault { color: inherit; background: #fdeaea; padding: 6px; }
 </style></head><body>
 <h1>Varnel: two builds compared</h1>
 <table><tr><th>old build</th><td>)" +
@@ -236,6 +244,12 @@ std::string compare_summary(const CompareBuilds& builds,
                std::to_string(c.runs.size()) + " runs; native calls in " +
                std::to_string(c.native_frames) + ", log lines in " + std::to_string(c.log_frames) +
                ")\n";
+        for (const auto& [side, fault] : {std::pair{"old", &c.old_fault}, {"new", &c.new_fault}}) {
+            if (!fault->empty()) {
+                out += std::string("  ") + side + " build: " + fault->substr(0, fault->find('\n')) +
+                       "\n";
+            }
+        }
         if (!c.details.empty()) {
             out +=
                 "  first: " + frame_time(c.details.front().frame, c.details.front().game_ms) + "\n";

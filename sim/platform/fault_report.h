@@ -22,7 +22,8 @@ int watchdog_signal();
 struct FaultHandling {
     // Writes what this process was doing into the report's context.
     std::function<void(std::string& context)> describe;
-    // Flushes what the process has buffered for its files, before it ends.
+    // Flushes what the process has buffered for its parent, before it sends
+    // the report.
     std::function<void()> flush;
     // Sends the finished report to whoever reads it.
     std::function<void(const FaultReport&)> send;
@@ -34,8 +35,8 @@ struct FaultHandling {
 // report and ends the process. Does nothing where faults are not caught
 // (Windows, where the game stays in the tool's process).
 void fault_handling_install(FaultHandling handling);
-// Replaces the flush, for the part of a run that buffers its files; empty to
-// flush nothing.
+// Sets a flush of the run being played, called before the handling's own:
+// for the part of a run that buffers its files; empty to flush nothing.
 void fault_set_flush(std::function<void()> flush);
 
 // The function at a code address, by its symbol, with file:line where the

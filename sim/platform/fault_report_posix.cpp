@@ -24,6 +24,7 @@ constexpr std::size_t handler_stack_size = 1 << 20;
 constexpr std::size_t max_frames = 48;
 
 FaultHandling handling;
+std::function<void()> run_flush;
 volatile std::sig_atomic_t reporting = 0;
 
 std::string demangled(const char* name) {
@@ -107,6 +108,9 @@ std::string backtrace_text(void* address, void* context, void* fault_address) {
         handling.describe(report.context);
     }
     report.backtrace = backtrace_text(address, context, fault_address);
+    if (run_flush) {
+        run_flush();
+    }
     if (handling.flush) {
         handling.flush();
     }
@@ -167,6 +171,9 @@ void on_sanitizer_death() {
         handling.describe(report.context);
     }
     report.backtrace = backtrace_text(nullptr, nullptr, nullptr);
+    if (run_flush) {
+        run_flush();
+    }
     if (handling.flush) {
         handling.flush();
     }
@@ -220,7 +227,7 @@ void fault_handling_install(FaultHandling installed) {
 #endif
 }
 
-void fault_set_flush(std::function<void()> flush) { handling.flush = std::move(flush); }
+void fault_set_flush(std::function<void()> flush) { run_flush = std::move(flush); }
 
 std::string code_name_at(const void* address) {
     backward::Trace trace(const_cast<void*>(address), 0);

@@ -55,9 +55,12 @@ GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms
                                  const std::function<const char*()>& stop_requested);
 
 // Messages are framed as a kind byte, a 32-bit length and the payload; what
-// a kind means is the caller's. Sends one whole message; false when the
-// parent is gone.
-bool game_process_send(int to_parent, std::uint8_t kind, const std::string& payload);
+// a kind means is the caller's. Appends one framed message to bytes.
+void game_message(std::string& bytes, std::uint8_t kind, std::string_view payload);
+// Writes the bytes whole; false when the parent is gone.
+bool game_process_write(int to_parent, std::string_view bytes);
+// Sends one whole message at once.
+bool game_process_send(int to_parent, std::uint8_t kind, std::string_view payload);
 // Takes the next whole message off the front of received; false when none is
 // whole.
 bool game_process_next_message(std::string_view& received, std::uint8_t& kind,

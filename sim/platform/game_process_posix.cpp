@@ -136,17 +136,10 @@ GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms
     return end;
 }
 
-bool game_process_send(int to_parent, std::uint8_t kind, const std::string& payload) {
-    std::string message(5, '\0');
-    message[0] = static_cast<char>(kind);
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i) {
-        message[static_cast<std::size_t>(1 + i)] = static_cast<char>(length >> (8 * i) & 0xFF);
-    }
-    message += payload;
+bool game_process_write(int to_parent, std::string_view bytes) {
     std::size_t sent = 0;
-    while (sent < message.size()) {
-        const ssize_t wrote = write(to_parent, message.data() + sent, message.size() - sent);
+    while (sent < bytes.size()) {
+        const ssize_t wrote = write(to_parent, bytes.data() + sent, bytes.size() - sent);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
@@ -156,4 +149,10 @@ bool game_process_send(int to_parent, std::uint8_t kind, const std::string& payl
         sent += static_cast<std::size_t>(wrote);
     }
     return true;
+}
+
+bool game_process_send(int to_parent, std::uint8_t kind, std::string_view payload) {
+    std::string message;
+    game_message(message, kind, payload);
+    return game_process_write(to_parent, message);
 }

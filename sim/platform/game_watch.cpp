@@ -18,6 +18,15 @@ void game_watch_turn_ends() {
     }
 }
 
+void game_message(std::string& bytes, std::uint8_t kind, std::string_view payload) {
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    bytes += static_cast<char>(kind);
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(length >> (8 * i) & 0xFF);
+    }
+    bytes += payload;
+}
+
 bool game_process_next_message(std::string_view& received, std::uint8_t& kind,
                                std::string_view& payload) {
     constexpr std::size_t header = 5;

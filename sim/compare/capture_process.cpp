@@ -1,0 +1,260 @@
+// The capture of one build's run, played in a game process: the child sends
+// what each frame did as it goes, the parent puts the run together again.
+#include "compare/capture.h"
+
+#include "host/trace.h"
+#include "platform/fault_report.h"
+#include "platform/game_process.h"
+#include "platform/wire.h"
+#include "scenario/build_label.h"
+#include "scenario/run_output.h"
+#include "scenario/run_watch.h"
+#include "scenario/runner.h"
+#include "sim.h"
+
+#include <algorithm>
+#include <bit>
+#include <sstream>
+
+namespace {
+
+// What a capturing game process sends its parent: one table, read and
+// written here.
+enum class CaptureMessage : std::uint8_t {
+    call = 1,    // a native call, as trace.txt has it
+    drawing = 2, // a frame's drawing that differs from the one before
+    frame = 3,   // a frame's end: its tick and the log's size
+    log = 4,     // the log from an offset on: what it grew by
+    end = 5,     // the run's failures, once it has ended
+    fault = 6,   // a fault report, in place of the end
+};
+
+std::uint64_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+float from_bits(std::uint64_t value) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(value));
+}
+
+void put_ints(WireWriter& out, const int* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        out.u64(static_cast<std::uint32_t>(values[i]));
+    }
+}
+
+void get_ints(WireReader& in, int* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        values[i] = static_cast<int>(static_cast<std::uint32_t>(in.u64()));
+    }
+}
+
+std::string encode(const FrameDrawing& drawing) {
+    WireWriter out;
+    out.u64(drawing.frame);
+    out.u64(drawing.tick);
+    out.u64(static_cast<std::uint32_t>(drawing.width));
+    out.u64(static_cast<std::uint32_t>(drawing.height));
+    out.u64(drawing.texts.size());
+    for (const TextCommand& text : drawing.texts) {
+        out.text(text.text);
+        out.u64(bits(text.x));
+        out.u64(bits(text.y));
+        const TextStyle& style = text.style;
+        out.u64(static_cast<std::uint32_t>(style.font));
+        out.u64(bits(style.scale));
+        out.u64(bits(style.size));
+        put_ints(out, style.colour, 4);
+        out.u64(bits(style.wrap_start));
+        out.u64(bits(style.wrap_end));
+        out.u64(style.centre ? 1 : 0);
+        put_ints(out, style.dropshadow, 5);
+        put_ints(out, style.edge, 5);
+        out.u64(static_cast<std::uint32_t>(text.sequence));
+    }
+    out.u64(drawing.rects.size());
+    for (const RectCommand& rect : drawing.rects) {
+        for (const float value : {rect.centre_x, rect.centre_y, rect.width, rect.height}) {
+            out.u64(bits(value));
+        }
+        put_ints(out, rect.colour, 4);
+        out.u64(static_cast<std::uint32_t>(rect.sequence));
+    }
+    return out.bytes;
+}
+
+FrameDrawing decode_drawing(std::string_view bytes) {
+    WireReader in{bytes};
+    FrameDrawing drawing;
+    drawing.frame = in.u64();
+    drawing.tick = static_cast<std::uint32_t>(in.u64());
+    drawing.width = static_cast<int>(in.u64());
+    drawing.height = static_cast<int>(in.u64());
+    const std::uint64_t texts = in.u64();
+    for (std::uint64_t i = 0; i < texts && in.ok(); ++i) {
+        TextCommand text;
+        text.text = in.text();
+        text.x = from_bits(in.u64());
+        text.y = from_bits(in.u64());
+        TextStyle& style = text.style;
+        style.font = static_cast<int>(in.u64());
+        style.scale = from_bits(in.u64());
+        style.size = from_bits(in.u64());
+        get_ints(in, style.colour, 4);
+        style.wrap_start = from_bits(in.u64());
+        style.wrap_end = from_bits(in.u64());
+        style.centre = in.u64() != 0;
+        get_ints(in, style.dropshadow, 5);
+        get_ints(in, style.edge, 5);
+        text.sequence = static_cast<int>(in.u64());
+        drawing.texts.push_back(std::move(text));
+    }
+    const std::uint64_t rects = in.u64();
+    for (std::uint64_t i = 0; i < rects && in.ok(); ++i) {
+        RectCommand rect;
+        for (float* value : {&rect.centre_x, &rect.centre_y, &rect.width, &rect.height}) {
+            *value = from_bits(in.u64());
+        }
+        get_ints(in, rect.colour, 4);
+        rect.sequence = static_cast<int>(in.u64());
+        drawing.rects.push_back(rect);
+    }
+    return drawing;
+}
+
+// The child's side: what each frame did, sent a frame at a time.
+int capture_in_child(int to_parent, const Scenario& scenario, const std::string& plugin_path,
+                     std::uint32_t watchdog_ms) {
+    std::string pending;
+    const auto send = [&pending](CaptureMessage kind, std::string_view payload) {
+        game_message(pending, static_cast<std::uint8_t>(kind), payload);
+    };
+    const auto flush = [&pending, to_parent] {
+        game_process_write(to_parent, pending);
+        pending.clear();
+    };
+    FaultHandling handling;
+    handling.describe = describe_active_session;
+    handling.flush = flush;
+    handling.send = [to_parent](const FaultReport& report) {
+        std::string text = "FAULT: " + report.what + "\n" + report.context;
+        if (!report.backtrace.empty()) {
+            text += "backtrace:\n" + report.backtrace;
+        }
+        game_process_send(to_parent, static_cast<std::uint8_t>(CaptureMessage::fault), text);
+    };
+    handling.watchdog_what = "hang: a script did not yield within the watchdog's " +
+                             format_duration(watchdog_ms) + " of wall time";
+    fault_handling_install(std::move(handling));
+
+    RunOptions options;
+    options.plugin_path = plugin_path;
+    options.trace_limit_bytes = 0;
+    options.on_native = [&send](const Trace& trace, const TraceEntry& entry) {
+        send(CaptureMessage::call, format_trace_entry(trace, entry));
+    };
+    FrameDrawing last_drawing;
+    bool drawn = false;
+    std::size_t log_sent = 0;
+    options.after_frame = [&](Sim& sim, const RunWatch& watch) {
+        const FrameDrawing& drawing = sim.world().screen.current;
+        if (!drawn || !same_drawing(last_drawing, drawing)) {
+            last_drawing = drawing_as_compared(drawing);
+            drawn = true;
+            send(CaptureMessage::drawing, encode(last_drawing));
+        }
+        // A log that shrank (a test deleted it) is sent whole again.
+        if (watch.log.size() != log_sent) {
+            const std::size_t from = watch.log.size() < log_sent ? 0 : log_sent;
+            WireWriter log;
+            log.u64(from);
+            log.text(std::string_view(watch.log).substr(from));
+            send(CaptureMessage::log, log.bytes);
+            log_sent = watch.log.size();
+        }
+        WireWriter frame;
+        frame.u64(sim.now());
+        frame.u64(watch.log.size());
+        send(CaptureMessage::frame, frame.bytes);
+        flush();
+    };
+    std::ostringstream timeline;
+    const RunResult result = run_scenario(scenario, options, timeline);
+    WireWriter end;
+    end.u64(result.failures.size());
+    for (const std::string& failure : result.failures) {
+        end.text(failure);
+    }
+    send(CaptureMessage::end, end.bytes);
+    flush();
+    return 0;
+}
+
+} // namespace
+
+CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
+                                        std::uint32_t watchdog_ms) {
+    CapturedRun run;
+    run.label = build_label(plugin_path);
+    run.start_tick = scenario.start_tick;
+    GameProcess process;
+    std::string error;
+    if (!game_process_start(
+            process,
+            [&](int to_parent) {
+                return capture_in_child(to_parent, scenario, plugin_path, watchdog_ms);
+            },
+            error)) {
+        run.failures.push_back(error);
+        return run;
+    }
+    const GameProcessEnd end = game_process_wait(process, watchdog_ms, {});
+    std::string_view received = end.received;
+    std::uint8_t kind = 0;
+    std::string_view payload;
+    bool ended = false;
+    while (game_process_next_message(received, kind, payload)) {
+        switch (static_cast<CaptureMessage>(kind)) {
+        case CaptureMessage::call:
+            run.trace.emplace_back(payload);
+            break;
+        case CaptureMessage::drawing:
+            run.drawings.push_back(decode_drawing(payload));
+            break;
+        case CaptureMessage::log: {
+            WireReader in{payload};
+            const std::uint64_t from = in.u64();
+            run.log.resize(static_cast<std::size_t>(std::min<std::uint64_t>(from, run.log.size())));
+            run.log += in.text();
+            break;
+        }
+        case CaptureMessage::frame: {
+            WireReader in{payload};
+            const auto tick = static_cast<std::uint32_t>(in.u64());
+            const std::uint64_t log_size = in.u64();
+            run.started = true;
+            run.frames.push_back(
+                CapturedFrame{tick, static_cast<std::uint32_t>(run.drawings.size() - 1),
+                              run.trace.size(), static_cast<std::size_t>(log_size)});
+            break;
+        }
+        case CaptureMessage::end: {
+            WireReader in{payload};
+            const std::uint64_t failures = in.u64();
+            for (std::uint64_t i = 0; i < failures && in.ok(); ++i) {
+                run.failures.push_back(in.text());
+            }
+            ended = true;
+            break;
+        }
+        case CaptureMessage::fault:
+            run.fault = payload;
+            break;
+        }
+    }
+    if (!ended && run.fault.empty()) {
+        run.fault =
+            end.hung ? "FAULT: hang: a script did not yield within the watchdog's " +
+                           format_duration(watchdog_ms) + ", and the game process was killed\n"
+                     : "FAULT: the game process ended (status " + std::to_string(end.exit_status) +
+                           ", signal " + std::to_string(end.signal) + ") and sent no report\n";
+    }
+    return run;
+}
