@@ -255,6 +255,7 @@ set(VARNEL_GAME_PROCESS_TEST_SOURCES tests/game_process_test.cpp)
 set(VARNEL_PLUGIN_BENCH_SOURCES bench/plugin_bench.cpp bench/instant_host.cpp)
 set(VARNEL_SIM_BENCH_SOURCES bench/sim_bench.cpp)
 set(VARNEL_SIM_MEMORY_BENCH_SOURCES bench/sim_memory_bench.cpp)
+set(VARNEL_GAME_PROCESS_BENCH_SOURCES bench/game_process_bench.cpp)
 
 # fuzz/: libFuzzer over whole sessions and over the scenario language.
 set(VARNEL_FUZZ_SESSION_SOURCES fuzz/fuzz_session.cpp)

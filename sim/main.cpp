@@ -18,6 +18,7 @@
 #include "compare/compare.h"
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -249,6 +250,18 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
     return -1;
 }
 
+// A fault report line by line as shown: the plugin's own texts (an
+// exception's) may hold anything.
+std::string printable_lines(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        shown += printable(text.substr(at, end - at), std::string::npos) + "\n";
+        at = end + 1;
+    }
+    return shown;
+}
+
 // The report ends timeline.txt: the game process wrote the rest and is gone.
 void append_fault_to_timeline(const fs::path& path, const std::string& fault, bool& unwritten) {
     std::ofstream file(path, std::ios::binary | std::ios::app);
@@ -370,10 +383,11 @@ int main(int argc, char** argv) {
         std::cout.flush();
         if (result.ended == RunEnd::faulted) {
             faulted = true;
+            const std::string report = printable_lines(result.fault);
             std::fprintf(stderr, "varnel-sim: %s: the plugin crashed or stopped answering\n%s",
-                         printable(scenario.path).c_str(), result.fault.c_str());
+                         printable(scenario.path).c_str(), report.c_str());
             if (!options.out_dir.empty()) {
-                append_fault_to_timeline(fs::path(options.out_dir) / "timeline.txt", result.fault,
+                append_fault_to_timeline(fs::path(options.out_dir) / "timeline.txt", report,
                                          unwritten);
             }
         }

@@ -79,6 +79,10 @@ def main():
         result = compare(args.sim, *bad)
         if result.returncode != 2:
             fail("bad input %s: status %d, not 2" % (bad, result.returncode))
+    # --help right after --compare is the help, not a build named --help.
+    result = compare(args.sim, "--help")
+    if result.returncode != 0 or "usage: varnel-sim --compare" not in result.stdout:
+        fail("--compare --help: status %d\n%s%s" % (result.returncode, result.stdout, result.stderr))
 
     profile = tempfile.mkdtemp(prefix="varnel-chromium-")
     driver = None

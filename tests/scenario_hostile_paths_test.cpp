@@ -127,6 +127,8 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
         std::ofstream(root / "empty.scn") << "";
         std::ofstream(root / "good.scn") << "wait 50ms\n";
         const std::string good = shell_quoted((root / "good.scn").string());
+        const fs::path hostile_build = root / ("v" + part + ".so");
+        fs::copy_file(VARNEL_PLUGIN_LIB, hostile_build);
         const std::pair<std::string, int> cases[] = {
             {shell_quoted((root / "empty.scn").string()), 2},
             {"--out " + shell_quoted((root / "a-file").string()) + " " + good, 2},
@@ -145,6 +147,10 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
                  shell_quoted((root / "compared").string()),
              0},
             {"--live --port 0 --out " + shell_quoted((root / "busy").string()), 2},
+            // The build's label names its file.
+            {"--compare " VARNEL_PLUGIN_LIB " --plugin " + shell_quoted(hostile_build.string()) +
+                 " " + good + " --out " + shell_quoted((root / "compared-named").string()),
+             0},
         };
         for (const auto& [arguments, status] : cases) {
             std::string output;

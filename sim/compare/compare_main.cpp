@@ -59,7 +59,8 @@ int compare_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h" ||
+            (arg == "--compare" && has_value && std::string(argv[i + 1]) == "--help")) {
             print_compare_help();
             return exit_identical;
         } else if (arg == "--compare" && has_value && old_plugin.empty()) {

@@ -2,6 +2,7 @@
 
 #include "picture/frame_picture.h"
 #include "scenario/scenario.h"
+#include "scenario/words.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -232,7 +233,9 @@ std::string compare_html(const CompareBuilds& builds,
 
 std::string compare_summary(const CompareBuilds& builds,
                             const std::vector<ScenarioComparison>& scenarios) {
-    std::string out = "old: " + builds.old_label + "\nnew: " + builds.new_label + "\n";
+    // A label holds the library's file name, which is outside input.
+    std::string out = "old: " + printable(builds.old_label, std::string::npos) +
+                      "\nnew: " + printable(builds.new_label, std::string::npos) + "\n";
     std::size_t differ = 0;
     for (const ScenarioComparison& c : scenarios) {
         if (c.identical) {
@@ -246,8 +249,8 @@ std::string compare_summary(const CompareBuilds& builds,
                ")\n";
         for (const auto& [side, fault] : {std::pair{"old", &c.old_fault}, {"new", &c.new_fault}}) {
             if (!fault->empty()) {
-                out += std::string("  ") + side + " build: " + fault->substr(0, fault->find('\n')) +
-                       "\n";
+                out += std::string("  ") + side + " build: " +
+                       printable(fault->substr(0, fault->find('\n')), std::string::npos) + "\n";
             }
         }
         if (!c.details.empty()) {

@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds stop_grace{500};
 constexpr milliseconds watchdog_grace{1000};
 constexpr int poll_ms = 50;
+constexpr useconds_t reap_poll_us = 500;
 
 void read_available(int fd, std::string& into, bool& open) {
     char buffer[65536];
@@ -92,11 +93,12 @@ GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms
                 continue;
             }
         } else {
+            // The pipe closes as the process exits: it is reaped in a moment.
             const pid_t done = waitpid(process.pid, &status, WNOHANG);
             if (done == process.pid) {
                 break;
             }
-            usleep(poll_ms * 1000);
+            usleep(reap_poll_us);
         }
         const Clock::time_point now = Clock::now();
         const char* stop = stop_requested ? stop_requested() : nullptr;
