@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     RunOptions& options = settings.options;
     options.progress = [&progress](const RunProgress& p) { progress.show(p); };
     options.stop_requested = stop_signal_name;
-    catch_stop_signals();
+    catch_stop_signals(true);
     std::ostream silent(nullptr);
     int failed = 0;
     bool cap_reached = false;

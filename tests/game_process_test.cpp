@@ -151,3 +151,52 @@ TEST(GameProcess, ACrashInOneBuildIsADifferenceInCompare) {
     EXPECT_NE(report.find("The new build crashed or stopped answering"), std::string::npos);
     EXPECT_NE(report.find("toggle_spotlight() at "), std::string::npos);
 }
+
+// The game's scratch folder is the parent's: it goes whatever ends the game
+// process (a hang killed by the watchdog, a stop signal while a script
+// spins), in batch and compare alike.
+TEST(GameProcess, NoScratchFolderOutlivesAGameProcess) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int status;
+    };
+    const std::string hang = VARNEL_HANG_PLUGIN;
+    const std::string scenario = VARNEL_FAULT_SCENARIO;
+    const Case cases[] = {
+        {"batch, a hang", "--no-progress --watchdog 1s --plugin " + hang + " " + scenario, 5},
+        {"batch, SIGTERM while it spins",
+         "--no-progress --watchdog 0 --plugin " + hang + " " + scenario, 143},
+        {"compare, SIGTERM while it spins",
+         "--compare " + std::string(VARNEL_PLUGIN_LIB) + " --plugin " + hang + " " + scenario +
+             " --out " + (test_dir() / "out-compare-stopped").string(),
+         143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tmp = test_dir() / "tmp";
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        const int status = std::system(("TMPDIR=" + tmp.string() +
+                                        " timeout --preserve-status -s TERM 3 " + VARNEL_SIM_PATH +
+                                        " " + c.arguments + " >/dev/null 2>&1")
+                                           .c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(tree(tmp), std::vector<std::string>{});
+    }
+}
+
+// No temporary folder is the machine's fault, and said so, naming it.
+TEST(GameProcess, AMissingTemporaryFolderIsNamedAsSuch) {
+    const std::string missing = (test_dir() / "no-such-tmp").string();
+    std::string output;
+    const int status = std::system(("TMPDIR=" + missing + " " + VARNEL_SIM_PATH +
+                                    " --no-progress --quiet " + VARNEL_FAULT_SCENARIO + " > " +
+                                    (test_dir() / "tmp-output.txt").string() + " 2>&1")
+                                       .c_str());
+    output = read_text(test_dir() / "tmp-output.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("temporary folder"), std::string::npos) << output;
+    EXPECT_NE(output.find("TMPDIR"), std::string::npos) << output;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     }
     // A signal ends the session at its next frame, so its folder is removed
     // and what ran so far is told.
-    catch_stop_signals();
+    catch_stop_signals(true);
     catch_write_signals();
     std::vector<SessionReport> reports;
     bool clean = true;
@@ -31,7 +32,14 @@ int main(int argc, char** argv) {
         options.hours = settings.hours;
         options.end_probe = settings.probe;
         options.stop_requested = [] { return stop_signal_name() != nullptr; };
-        reports.push_back(run_chaos_session_in_game_process(options));
+        SessionReport report = run_chaos_session_in_game_process(options);
+        if (!report.environment_error.empty()) {
+            // The machine's fault, not the plugin's: nothing more can run.
+            std::fflush(stdout);
+            std::fprintf(stderr, "varnel-chaos: %s\n", report.environment_error.c_str());
+            return 2;
+        }
+        reports.push_back(std::move(report));
         print_session_line(stdout, reports.back());
         std::fflush(stdout);
         clean = clean && reports.back().violation_count == 0 &&

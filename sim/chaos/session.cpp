@@ -5,8 +5,6 @@
 #include "chaos/chaos_driver.h"
 #include "driving.h"
 #include "game/plugin_facts.h"
-#include "platform/fault_report.h"
-#include "platform/files.h"
 
 #include <chrono>
 
@@ -188,6 +186,7 @@ SessionReport run_chaos_session(const SessionOptions& options) {
 
     SimOptions sim_options;
     sim_options.plugin_path = options.plugin_path;
+    sim_options.work_dir = options.work_dir;
     sim_options.keep_full_trace = false;
     sim_options.trace_ring = 256;
     sim_options.script_stack_size = 128 * 1024;
@@ -198,8 +197,6 @@ SessionReport run_chaos_session(const SessionOptions& options) {
     report.start_tick = sim_options.start_tick;
     {
         Sim sim(sim_options);
-        // A game process that faults leaves no scratch folder behind.
-        fault_set_flush([&sim] { remove_dir_tree(sim.options.work_dir); });
         sim.world().screen.keep_frames = 2;
         sim.set_watchdog_calls(watchdog_limit);
         Monitor monitor(sim);
@@ -251,7 +248,6 @@ SessionReport run_chaos_session(const SessionOptions& options) {
         report.native_calls = sim.trace().total;
         report.most_calls_between_waits = sim.counters().most_calls_between_waits;
         report.digest = monitor.digest;
-        fault_set_flush({});
     }
     report.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();

@@ -17,6 +17,9 @@ struct SessionOptions {
     double hours = 1.0;
     bool end_probe = true;
     std::string plugin_path; // empty: the one this build made
+    // The game's working folder, made and removed by the caller; empty: a
+    // temporary one of the session's own.
+    std::string work_dir;
     // Asked before every frame of play: true ends the session there, without
     // its probe. May be empty.
     std::function<bool()> stop_requested;
@@ -43,6 +46,9 @@ struct SessionReport {
     std::uint64_t digest = 0;
     bool probe_passed = false;
     bool interrupted = false; // stop_requested ended it early
+    // Set when the session could not be played for a reason of the machine's
+    // (no temporary folder, no process), never the plugin's.
+    std::string environment_error;
 };
 
 SessionReport run_chaos_session(const SessionOptions& options);

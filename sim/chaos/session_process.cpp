@@ -1,6 +1,7 @@
 #include "chaos/session_process.h"
 
 #include "platform/fault_report.h"
+#include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
 #include "sim.h"
@@ -139,11 +140,23 @@ SessionReport run_chaos_session_in_game_process(const SessionOptions& options) {
     SessionReport report;
     report.seed = options.seed;
     report.hours = options.hours;
+    // The game's folder is the parent's, so that it goes whatever ends the child.
+    SessionOptions child_options = options;
+    child_options.work_dir = make_temp_dir("varnel-chaos");
+    if (child_options.work_dir.empty()) {
+        report.environment_error = temp_dir_problem();
+        return report;
+    }
+    struct RemoveAfter {
+        const std::string& dir;
+        ~RemoveAfter() { remove_dir_tree(dir); }
+    } remove_after{child_options.work_dir};
     GameProcess process;
     std::string error;
     std::string fault;
     if (game_process_start(
-            process, [&](int to_parent) { return play_in_child(to_parent, options); }, error)) {
+            process, [&](int to_parent) { return play_in_child(to_parent, child_options); },
+            error)) {
         const auto stop = [&options]() -> const char* {
             return options.stop_requested && options.stop_requested() ? "SIGTERM" : nullptr;
         };
@@ -172,7 +185,8 @@ SessionReport run_chaos_session_in_game_process(const SessionOptions& options) {
         }
         report.frames = end.frame;
     } else {
-        fault = error;
+        report.environment_error = error;
+        return report;
     }
     Violation violation;
     violation.rule = plugin_fault_rule;

@@ -7,6 +7,7 @@
 #include "scenario/scenario.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct CapturedRun {
     // When the plugin crashed, threw or stopped yielding: the fault report,
     // whose first line says what happened. What it did before is kept.
     std::string fault;
+    bool stopped = false; // a stop signal ended it
 };
 
 // A text's style as compared: every field of it.
@@ -43,6 +45,9 @@ FrameDrawing drawing_as_compared(const FrameDrawing& drawing);
 CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path);
 // The same, played in a game process of its own: a build that crashes,
 // throws or spins (watchdog_ms of wall time in one script turn) gives what it
-// did up to then and the fault's report, instead of ending the tool.
+// did up to then and the fault's report, instead of ending the tool. Once
+// stop_requested names a signal the child stops, or is killed, and the run
+// says it was stopped.
 CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
-                                        std::uint32_t watchdog_ms);
+                                        std::uint32_t watchdog_ms,
+                                        const std::function<const char*()>& stop_requested);

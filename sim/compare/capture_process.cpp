@@ -4,7 +4,9 @@
 
 #include "host/trace.h"
 #include "platform/fault_report.h"
+#include "platform/files.h"
 #include "platform/game_process.h"
+#include "platform/stop_signals.h"
 #include "platform/wire.h"
 #include "scenario/build_label.h"
 #include "scenario/run_output.h"
@@ -121,7 +123,7 @@ FrameDrawing decode_drawing(std::string_view bytes) {
 
 // The child's side: what each frame did, sent a frame at a time.
 int capture_in_child(int to_parent, const Scenario& scenario, const std::string& plugin_path,
-                     std::uint32_t watchdog_ms) {
+                     const std::string& scratch, std::uint32_t watchdog_ms) {
     std::string pending;
     const auto send = [&pending](CaptureMessage kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
@@ -146,7 +148,9 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
 
     RunOptions options;
     options.plugin_path = plugin_path;
+    options.scratch_dir = scratch;
     options.trace_limit_bytes = 0;
+    options.stop_requested = stop_signal_name;
     options.on_native = [&send](const Trace& trace, const TraceEntry& entry) {
         send(CaptureMessage::call, format_trace_entry(trace, entry));
     };
@@ -190,22 +194,32 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
 } // namespace
 
 CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
-                                        std::uint32_t watchdog_ms) {
+                                        std::uint32_t watchdog_ms,
+                                        const std::function<const char*()>& stop_requested) {
     CapturedRun run;
     run.label = build_label(plugin_path);
     run.start_tick = scenario.start_tick;
+    // The scratch folder is the parent's, so that it goes whatever ends the child.
+    const std::string scratch = make_temp_dir("varnel-compare");
+    if (scratch.empty()) {
+        run.failures.push_back(temp_dir_problem());
+        return run;
+    }
     GameProcess process;
     std::string error;
     if (!game_process_start(
             process,
             [&](int to_parent) {
-                return capture_in_child(to_parent, scenario, plugin_path, watchdog_ms);
+                return capture_in_child(to_parent, scenario, plugin_path, scratch, watchdog_ms);
             },
             error)) {
+        remove_dir_tree(scratch);
         run.failures.push_back(error);
         return run;
     }
-    const GameProcessEnd end = game_process_wait(process, watchdog_ms, {});
+    const GameProcessEnd end = game_process_wait(process, watchdog_ms, stop_requested);
+    remove_dir_tree(scratch);
+    run.stopped = end.stopped;
     std::string_view received = end.received;
     std::uint8_t kind = 0;
     std::string_view payload;

@@ -3,6 +3,7 @@
 #include "compare/capture.h"
 #include "compare/report.h"
 #include "platform/library.h"
+#include "platform/stop_signals.h"
 #include "platform/write_signals.h"
 #include "scenario/game_run.h"
 #include "scenario/parser.h"
@@ -114,6 +115,8 @@ int compare_main(int argc, char** argv) {
     }
     // A write past the file-size limit fails, and is told, instead of ending the process.
     catch_write_signals();
+    // Ctrl+C and SIGTERM stop both builds' game processes, which leave nothing behind.
+    catch_stop_signals(true);
     // Held until the process ends: no other run clears the folder meanwhile.
     FileLock lock;
     if (std::string error; !prepare_run_folder(out_dir, {compare_report_name}, lock, error)) {
@@ -124,10 +127,14 @@ int compare_main(int argc, char** argv) {
     CompareBuilds builds;
     std::vector<ScenarioComparison> comparisons;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const CapturedRun old_run =
-            capture_run_in_game_process(scenarios[i], old_plugin, default_watchdog_ms);
-        const CapturedRun new_run =
-            capture_run_in_game_process(scenarios[i], new_plugin, default_watchdog_ms);
+        const CapturedRun old_run = capture_run_in_game_process(
+            scenarios[i], old_plugin, default_watchdog_ms, stop_signal_name);
+        const CapturedRun new_run = capture_run_in_game_process(
+            scenarios[i], new_plugin, default_watchdog_ms, stop_signal_name);
+        if (const char* signal = stop_signal_name()) {
+            std::fprintf(stderr, "varnel-sim: stopped by %s; no report written\n", signal);
+            return stop_signal_exit_status();
+        }
         builds = {old_run.label, new_run.label};
         for (const CapturedRun* run : {&old_run, &new_run}) {
             if (!run->started && run->fault.empty()) {

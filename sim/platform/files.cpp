@@ -28,6 +28,22 @@ std::string make_temp_dir(const std::string& prefix) {
     return {};
 }
 
+std::string temp_dir_problem() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) {
+        return "the system's temporary folder cannot be used (" + ec.message() +
+               "): set TMPDIR to a folder that can be written";
+    }
+    const std::string folder = base.string();
+    const char* reason = !fs::is_directory(base, ec) ? "it is not a folder"
+                         : !can_write_in(folder)     ? "it cannot be written"
+                         : disk_full(folder)         ? "its disk is full"
+                                                     : "no new folder could be made there";
+    return "cannot make a folder in the temporary folder " + folder + " (" + reason +
+           "): set TMPDIR to a folder that can be written";
+}
+
 void remove_dir_tree(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);

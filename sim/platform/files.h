@@ -9,6 +9,9 @@
 // <prefix>-<eight hex digits> and open to this user only. Never returns a
 // folder that existed before; empty when none could be made.
 std::string make_temp_dir(const std::string& prefix);
+// Why make_temp_dir made nothing, naming the system's temporary folder: for
+// an error that is the environment's, not the plugin's.
+std::string temp_dir_problem();
 
 // Removes the folder and everything in it. Quiet when it is gone already.
 void remove_dir_tree(const std::string& path);

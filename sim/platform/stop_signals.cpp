@@ -14,11 +14,19 @@ void on_stop_signal(int signal) {
     std::signal(signal, SIG_DFL);
 }
 
+void on_every_stop_signal(int signal) {
+    if (caught == 0) {
+        caught = signal;
+    }
+    std::signal(signal, on_every_stop_signal);
+}
+
 } // namespace
 
-void catch_stop_signals() {
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+void catch_stop_signals(bool every_signal) {
+    const auto handler = every_signal ? on_every_stop_signal : on_stop_signal;
+    std::signal(SIGINT, handler);
+    std::signal(SIGTERM, handler);
 }
 
 const char* stop_signal_name() {

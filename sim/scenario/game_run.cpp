@@ -1,6 +1,7 @@
 #include "scenario/game_run.h"
 
 #include "platform/fault_report.h"
+#include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
 #include "scenario/run_output.h"
@@ -114,20 +115,33 @@ std::string silent_end(const GameProcessEnd& end, std::uint32_t watchdog_ms) {
 
 RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOptions& options,
                                        std::ostream& timeline, std::uint32_t watchdog_ms) {
+    RunResult result;
+    // The scratch folder is the parent's, so that it goes whatever ends the child.
+    RunOptions child_options = options;
+    if (options.out_dir.empty()) {
+        child_options.scratch_dir = make_temp_dir("varnel-sim");
+        if (child_options.scratch_dir.empty()) {
+            result.failures.push_back(scenario.path + ": " + temp_dir_problem());
+            return result;
+        }
+    }
     GameProcess process;
     std::string error;
     const bool started = game_process_start(
         process,
         [&](int to_parent) {
-            return play_in_child(to_parent, scenario, options, timeline, watchdog_ms);
+            return play_in_child(to_parent, scenario, child_options, timeline, watchdog_ms);
         },
         error);
-    RunResult result;
     if (!started) {
+        remove_dir_tree(child_options.scratch_dir);
         result.failures.push_back(error);
         return result;
     }
     const GameProcessEnd end = game_process_wait(process, watchdog_ms, options.stop_requested);
+    if (!child_options.scratch_dir.empty()) {
+        remove_dir_tree(child_options.scratch_dir);
+    }
     std::string_view received = end.received;
     std::uint8_t kind = 0;
     std::string_view payload;

@@ -308,7 +308,7 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
         fs::create_directories(out_dir, ec);
         work_dir = out_dir;
     } else {
-        work_dir = make_temp_dir("varnel-sim");
+        work_dir = options.scratch_dir.empty() ? make_temp_dir("varnel-sim") : options.scratch_dir;
     }
     if (work_dir.empty() || !fs::is_directory(work_dir, ec)) {
         result.failures.push_back(scenario.path + ": cannot make the folder " +
@@ -358,14 +358,10 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                 });
             Run run{scenario, options, sim, watch, result, keep_files ? out_dir : fs::path{}};
             sim.set_frame_hooks({[&] { run.before_frame(); }, [&] { run.after_frame(); }});
-            // A game process that faults flushes what the run has written
-            // so far and leaves no scratch folder behind.
+            // A game process that faults flushes what the run has written so far.
             fault_set_flush([&] {
                 timeline.flush();
                 trace_file.file.flush();
-                if (!keep_files) {
-                    remove_dir_tree(work_dir.string());
-                }
             });
             run.run_all();
             fault_set_flush({});
@@ -401,7 +397,7 @@ RunResult run_scenario(const Scenario& scenario, const RunOptions& options,
                                write_error_text(errno != 0 ? errno : EIO);
         }
     }
-    if (!keep_files) {
+    if (!keep_files && options.scratch_dir.empty()) {
         remove_dir_tree(work_dir.string());
     }
     return result;

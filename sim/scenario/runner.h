@@ -35,6 +35,10 @@ struct RunOptions {
     // Where KORVAN.log, trace.txt, timeline.txt and the pictures go. Empty:
     // the run happens in a temporary folder that is removed afterwards.
     std::string out_dir;
+    // Without out_dir: the folder the game works in, made and removed by the
+    // caller (a game process's parent, which outlives it); empty: the run
+    // makes a temporary one and removes it.
+    std::string scratch_dir;
     // The run stops, failed, once this much game time has passed.
     std::uint32_t max_game_ms = default_max_game_ms;
     // trace.txt is cut at this size; 0: no trace.txt.
