@@ -43,11 +43,11 @@ bool same_drawing(const FrameDrawing& a, const FrameDrawing& b);
 FrameDrawing drawing_as_compared(const FrameDrawing& drawing);
 
 CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path);
-// The same, played in a game process of its own: a build that crashes,
-// throws or spins (watchdog_ms of wall time in one script turn) gives what it
-// did up to then and the fault's report, instead of ending the tool. Once
-// stop_requested names a signal the child stops, or is killed, and the run
-// says it was stopped.
-CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
-                                        std::uint32_t watchdog_ms,
-                                        const std::function<const char*()>& stop_requested);
+// The same for each build at once, each played in a game process of its own:
+// a build that crashes, throws or spins (watchdog_ms of wall time in one
+// script turn) gives what it did up to then and the fault's report, instead
+// of ending the tool. Once stop_requested names a signal the children stop,
+// or are killed, and the runs say they were stopped.
+std::vector<CapturedRun> capture_runs_in_game_processes(
+    const Scenario& scenario, const std::vector<std::string>& plugin_paths,
+    std::uint32_t watchdog_ms, const std::function<const char*()>& stop_requested);

@@ -193,32 +193,10 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
 
 } // namespace
 
-CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::string& plugin_path,
-                                        std::uint32_t watchdog_ms,
-                                        const std::function<const char*()>& stop_requested) {
-    CapturedRun run;
-    run.label = build_label(plugin_path);
-    run.start_tick = scenario.start_tick;
-    // The scratch folder is the parent's, so that it goes whatever ends the child.
-    const std::string scratch = make_temp_dir("varnel-compare");
-    if (scratch.empty()) {
-        run.failures.push_back(temp_dir_problem());
-        return run;
-    }
-    GameProcess process;
-    std::string error;
-    if (!game_process_start(
-            process,
-            [&](int to_parent) {
-                return capture_in_child(to_parent, scenario, plugin_path, scratch, watchdog_ms);
-            },
-            error)) {
-        remove_dir_tree(scratch);
-        run.failures.push_back(error);
-        return run;
-    }
-    const GameProcessEnd end = game_process_wait(process, watchdog_ms, stop_requested);
-    remove_dir_tree(scratch);
+namespace {
+
+// What the game process sent, put together again as the run it played.
+void read_capture(const GameProcessEnd& end, std::uint32_t watchdog_ms, CapturedRun& run) {
     run.stopped = end.stopped;
     std::string_view received = end.received;
     std::uint8_t kind = 0;
@@ -270,5 +248,53 @@ CapturedRun capture_run_in_game_process(const Scenario& scenario, const std::str
                      : "FAULT: the game process ended (status " + std::to_string(end.exit_status) +
                            ", signal " + std::to_string(end.signal) + ") and sent no report\n";
     }
-    return run;
+}
+
+} // namespace
+
+std::vector<CapturedRun> capture_runs_in_game_processes(
+    const Scenario& scenario, const std::vector<std::string>& plugin_paths,
+    std::uint32_t watchdog_ms, const std::function<const char*()>& stop_requested) {
+    std::vector<CapturedRun> runs(plugin_paths.size());
+    std::vector<GameProcess> processes;
+    std::vector<std::string> scratches;
+    std::vector<std::size_t> playing; // the runs whose game process started
+    for (std::size_t i = 0; i < plugin_paths.size(); ++i) {
+        CapturedRun& run = runs[i];
+        run.label = build_label(plugin_paths[i]);
+        run.start_tick = scenario.start_tick;
+        // The scratch folder is the parent's, so that it goes whatever ends the child.
+        std::string scratch = make_temp_dir("varnel-compare");
+        if (scratch.empty()) {
+            run.failures.push_back(temp_dir_problem());
+            continue;
+        }
+        GameProcess process;
+        std::string error;
+        if (!game_process_start(
+                process,
+                [&](int to_parent) {
+                    // Not the parent's other pipes: an end is seen when its own child ends.
+                    for (const GameProcess& other : processes) {
+                        close(other.from_child);
+                    }
+                    return capture_in_child(to_parent, scenario, plugin_paths[i], scratch,
+                                            watchdog_ms);
+                },
+                error)) {
+            remove_dir_tree(scratch);
+            run.failures.push_back(error);
+            continue;
+        }
+        processes.push_back(process);
+        scratches.push_back(std::move(scratch));
+        playing.push_back(i);
+    }
+    const std::vector<GameProcessEnd> ends =
+        game_processes_wait(processes, watchdog_ms, stop_requested);
+    for (std::size_t n = 0; n < playing.size(); ++n) {
+        remove_dir_tree(scratches[n]);
+        read_capture(ends[n], watchdog_ms, runs[playing[n]]);
+    }
+    return runs;
 }

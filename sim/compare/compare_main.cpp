@@ -127,10 +127,10 @@ int compare_main(int argc, char** argv) {
     CompareBuilds builds;
     std::vector<ScenarioComparison> comparisons;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const CapturedRun old_run = capture_run_in_game_process(
-            scenarios[i], old_plugin, default_watchdog_ms, stop_signal_name);
-        const CapturedRun new_run = capture_run_in_game_process(
-            scenarios[i], new_plugin, default_watchdog_ms, stop_signal_name);
+        const std::vector<CapturedRun> both = capture_runs_in_game_processes(
+            scenarios[i], {old_plugin, new_plugin}, default_watchdog_ms, stop_signal_name);
+        const CapturedRun& old_run = both[0];
+        const CapturedRun& new_run = both[1];
         if (const char* signal = stop_signal_name()) {
             std::fprintf(stderr, "varnel-sim: stopped by %s; no report written\n", signal);
             return stop_signal_exit_status();

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Written by the game process, read by its parent.
 struct GameWatch {
@@ -53,6 +55,10 @@ struct GameProcessEnd {
 // sent it and, if it has not ended within half a second, killed.
 GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,
                                  const std::function<const char*()>& stop_requested);
+// The same for several game processes playing at once, their ends in order.
+std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes,
+                                                std::uint32_t watchdog_ms,
+                                                const std::function<const char*()>& stop_requested);
 
 // Messages are framed as a kind byte, a 32-bit length and the payload; what
 // a kind means is the caller's. Appends one framed message to bytes.

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <span>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern GameWatch* current_game_watch;
 
@@ -74,68 +76,127 @@ bool game_process_start(GameProcess& process, const std::function<int(int to_par
     return true;
 }
 
-GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,
-                                 const std::function<const char*()>& stop_requested) {
+namespace {
+
+// One game process being waited for.
+struct Waiting {
+    GameProcess* process = nullptr;
     GameProcessEnd end;
-    bool open = true;
+    bool open = true; // its pipe: closed as it exits
+    bool done = false;
+    int status = 0;
     bool stop_sent = false;
-    Clock::time_point stop_sent_at;
+    Clock::time_point stop_sent_at{};
     bool watchdog_sent = false;
-    Clock::time_point watchdog_sent_at;
+    Clock::time_point watchdog_sent_at{};
     std::uint64_t seen_turns = ~std::uint64_t{0};
     Clock::time_point turn_seen_at = Clock::now();
-    int status = 0;
-    for (;;) {
-        if (open) {
-            pollfd fd{process.from_child, POLLIN, 0};
-            if (poll(&fd, 1, poll_ms) > 0) {
-                read_available(process.from_child, end.received, open);
+};
+
+// The stop signal passed on, the watchdog's, and the kills when either is
+// not heeded in time.
+void watch_over(Waiting& w, Clock::time_point now, const char* stop, std::uint32_t watchdog_ms) {
+    const pid_t pid = w.process->pid;
+    if (stop != nullptr && !w.stop_sent) {
+        kill(pid, std::strcmp(stop, "SIGINT") == 0 ? SIGINT : SIGTERM);
+        w.stop_sent = true;
+        w.stop_sent_at = now;
+        w.end.stopped = true;
+    } else if (w.stop_sent && now - w.stop_sent_at > stop_grace) {
+        kill(pid, SIGKILL);
+    }
+    const GameWatch& watch = *w.process->watch;
+    const std::uint64_t turns = watch.turns.load(std::memory_order_relaxed);
+    if (turns != w.seen_turns || watch.in_script.load() == 0) {
+        w.seen_turns = turns;
+        w.turn_seen_at = now;
+    } else if (!w.watchdog_sent && watchdog_ms != 0 &&
+               now - w.turn_seen_at > milliseconds(watchdog_ms)) {
+        kill(pid, watchdog_signal());
+        w.end.hung = true;
+        w.watchdog_sent = true;
+        w.watchdog_sent_at = now;
+    } else if (w.watchdog_sent && now - w.watchdog_sent_at > watchdog_grace) {
+        kill(pid, SIGKILL);
+    }
+}
+
+void finish(Waiting& w) {
+    GameProcess& process = *w.process;
+    close(process.from_child);
+    w.end.frame = process.watch->frame.load();
+    w.end.game_ms = process.watch->game_ms.load();
+    munmap(process.watch, sizeof(GameWatch));
+    process = {};
+    if (WIFEXITED(w.status)) {
+        w.end.exit_status = WEXITSTATUS(w.status);
+    } else if (WIFSIGNALED(w.status)) {
+        w.end.signal = WTERMSIG(w.status);
+        w.end.signal_text = strsignal(w.end.signal);
+    }
+}
+
+} // namespace
+
+std::vector<GameProcessEnd>
+game_processes_wait(std::span<GameProcess> processes, std::uint32_t watchdog_ms,
+                    const std::function<const char*()>& stop_requested) {
+    std::vector<Waiting> waiting(processes.size());
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        waiting[i].process = &processes[i];
+    }
+    std::vector<pollfd> fds;
+    std::vector<Waiting*> polled;
+    for (std::size_t left = waiting.size(); left > 0;) {
+        fds.clear();
+        polled.clear();
+        bool reaping = false;
+        for (Waiting& w : waiting) {
+            if (w.done) {
                 continue;
             }
-        } else {
-            // The pipe closes as the process exits: it is reaped in a moment.
-            const pid_t done = waitpid(process.pid, &status, WNOHANG);
-            if (done == process.pid) {
-                break;
+            if (w.open) {
+                fds.push_back({w.process->from_child, POLLIN, 0});
+                polled.push_back(&w);
+            } else if (waitpid(w.process->pid, &w.status, WNOHANG) == w.process->pid) {
+                // The pipe closes as the process exits: it is reaped in a moment.
+                w.done = true;
+                finish(w);
+                --left;
+            } else {
+                reaping = true;
             }
+        }
+        if (!fds.empty()) {
+            if (poll(fds.data(), fds.size(), reaping ? 0 : poll_ms) > 0) {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i].revents != 0) {
+                        read_available(fds[i].fd, polled[i]->end.received, polled[i]->open);
+                    }
+                }
+            }
+        }
+        if (reaping) {
             usleep(reap_poll_us);
         }
         const Clock::time_point now = Clock::now();
         const char* stop = stop_requested ? stop_requested() : nullptr;
-        if (stop != nullptr && !stop_sent) {
-            kill(process.pid, std::strcmp(stop, "SIGINT") == 0 ? SIGINT : SIGTERM);
-            stop_sent = true;
-            stop_sent_at = now;
-            end.stopped = true;
-        } else if (stop_sent && now - stop_sent_at > stop_grace) {
-            kill(process.pid, SIGKILL);
-        }
-        const std::uint64_t turns = process.watch->turns.load(std::memory_order_relaxed);
-        if (turns != seen_turns || process.watch->in_script.load() == 0) {
-            seen_turns = turns;
-            turn_seen_at = now;
-        } else if (!watchdog_sent && watchdog_ms != 0 &&
-                   now - turn_seen_at > milliseconds(watchdog_ms)) {
-            kill(process.pid, watchdog_signal());
-            end.hung = true;
-            watchdog_sent = true;
-            watchdog_sent_at = now;
-        } else if (watchdog_sent && now - watchdog_sent_at > watchdog_grace) {
-            kill(process.pid, SIGKILL);
+        for (Waiting& w : waiting) {
+            if (!w.done) {
+                watch_over(w, now, stop, watchdog_ms);
+            }
         }
     }
-    close(process.from_child);
-    end.frame = process.watch->frame.load();
-    end.game_ms = process.watch->game_ms.load();
-    munmap(process.watch, sizeof(GameWatch));
-    process = {};
-    if (WIFEXITED(status)) {
-        end.exit_status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        end.signal = WTERMSIG(status);
-        end.signal_text = strsignal(end.signal);
+    std::vector<GameProcessEnd> ends;
+    for (Waiting& w : waiting) {
+        ends.push_back(std::move(w.end));
     }
-    return end;
+    return ends;
+}
+
+GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,
+                                 const std::function<const char*()>& stop_requested) {
+    return std::move(game_processes_wait({&process, 1}, watchdog_ms, stop_requested).front());
 }
 
 bool game_process_write(int to_parent, std::string_view bytes) {
