@@ -3,7 +3,9 @@
 #include "game/plugin_facts.h"
 #include "host/fault_context.h"
 #include "host/host.h"
+#include "platform/fault_report.h"
 #include "platform/files.h"
+#include "platform/game_process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -163,3 +165,15 @@ std::string Sim::log() const {
 }
 
 void describe_active_session(std::string& context) { describe_active_host(context); }
+
+void send_faults_to_parent(int to_parent, std::uint8_t fault_kind, std::string watchdog_what,
+                           std::function<void()> flush) {
+    FaultHandling handling;
+    handling.describe = describe_active_session;
+    handling.flush = std::move(flush);
+    handling.send = [to_parent, fault_kind](const FaultReport& report) {
+        game_process_send(to_parent, fault_kind, fault_report_text(report));
+    };
+    handling.watchdog_what = std::move(watchdog_what);
+    fault_handling_install(std::move(handling));
+}

@@ -143,3 +143,11 @@ std::string default_plugin_path();
 // time, the script whose turn it was, the native being called and the newest
 // native calls). Appends nothing when no session runs.
 void describe_active_session(std::string& context);
+
+// In a game process: from now on a fault of the plugin (a crash signal, an
+// exception thrown out of a script, the watchdog's stop, whose report says
+// watchdog_what) calls flush, sends the parent one message of fault_kind
+// holding the report's text (what happened, what the session was doing, the
+// plugin's backtrace) and ends the process.
+void send_faults_to_parent(int to_parent, std::uint8_t fault_kind, std::string watchdog_what,
+                           std::function<void()> flush = {});

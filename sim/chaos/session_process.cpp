@@ -1,6 +1,5 @@
 #include "chaos/session_process.h"
 
-#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
@@ -116,17 +115,7 @@ const std::string hang_text = "hang: a script did not yield within " +
                               std::to_string(chaos_watchdog_ms / 1000) + "s of wall time";
 
 int play_in_child(int to_parent, const SessionOptions& options) {
-    FaultHandling handling;
-    handling.describe = describe_active_session;
-    handling.send = [to_parent](const FaultReport& report) {
-        std::string text = report.what + "\n" + report.context;
-        if (!report.backtrace.empty()) {
-            text += "backtrace:\n" + report.backtrace;
-        }
-        game_process_send(to_parent, static_cast<std::uint8_t>(ChaosMessage::fault), text);
-    };
-    handling.watchdog_what = hang_text;
-    fault_handling_install(std::move(handling));
+    send_faults_to_parent(to_parent, static_cast<std::uint8_t>(ChaosMessage::fault), hang_text);
     const SessionReport report = run_chaos_session(options);
     return game_process_send(to_parent, static_cast<std::uint8_t>(ChaosMessage::report),
                              encode(report))
@@ -178,10 +167,7 @@ SessionReport run_chaos_session_in_game_process(const SessionOptions& options) {
             return report;
         }
         if (fault.empty()) {
-            fault = end.hung
-                        ? hang_text + ", and the game process was killed"
-                        : "the game process ended (status " + std::to_string(end.exit_status) +
-                              ", signal " + std::to_string(end.signal) + ") and sent no report";
+            fault = silent_end_text(end, hang_text);
         }
         report.frames = end.frame;
     } else {

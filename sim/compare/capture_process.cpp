@@ -3,12 +3,12 @@
 #include "compare/capture.h"
 
 #include "host/trace.h"
-#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/stop_signals.h"
 #include "platform/wire.h"
 #include "scenario/build_label.h"
+#include "scenario/game_run.h"
 #include "scenario/run_output.h"
 #include "scenario/run_watch.h"
 #include "scenario/runner.h"
@@ -132,19 +132,8 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         game_process_write(to_parent, pending);
         pending.clear();
     };
-    FaultHandling handling;
-    handling.describe = describe_active_session;
-    handling.flush = flush;
-    handling.send = [to_parent](const FaultReport& report) {
-        std::string text = "FAULT: " + report.what + "\n" + report.context;
-        if (!report.backtrace.empty()) {
-            text += "backtrace:\n" + report.backtrace;
-        }
-        game_process_send(to_parent, static_cast<std::uint8_t>(CaptureMessage::fault), text);
-    };
-    handling.watchdog_what = "hang: a script did not yield within the watchdog's " +
-                             format_duration(watchdog_ms) + " of wall time";
-    fault_handling_install(std::move(handling));
+    send_faults_to_parent(to_parent, static_cast<std::uint8_t>(CaptureMessage::fault),
+                          watchdog_hang_text(watchdog_ms), flush);
 
     RunOptions options;
     options.plugin_path = plugin_path;
@@ -237,16 +226,12 @@ void read_capture(const GameProcessEnd& end, std::uint32_t watchdog_ms, Captured
             break;
         }
         case CaptureMessage::fault:
-            run.fault = payload;
+            run.fault = "FAULT: " + std::string(payload);
             break;
         }
     }
     if (!ended && run.fault.empty()) {
-        run.fault =
-            end.hung ? "FAULT: hang: a script did not yield within the watchdog's " +
-                           format_duration(watchdog_ms) + ", and the game process was killed\n"
-                     : "FAULT: the game process ended (status " + std::to_string(end.exit_status) +
-                           ", signal " + std::to_string(end.signal) + ") and sent no report\n";
+        run.fault = "FAULT: " + silent_end_text(end, watchdog_hang_text(watchdog_ms));
     }
 }
 

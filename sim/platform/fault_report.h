@@ -14,6 +14,10 @@ struct FaultReport {
     std::string backtrace; // one frame a line, "  #0 function at file:line"
 };
 
+// The report as a person reads it: what happened, the context's lines, then
+// "backtrace:" and its frames.
+std::string fault_report_text(const FaultReport& report);
+
 // The game process's status after a reported fault.
 constexpr int fault_exit_status = 86;
 // The signal the watchdog sends a game process whose script does not yield.

@@ -96,11 +96,8 @@ std::string backtrace_text(void* address, void* context, void* fault_address) {
     return plugin.empty() ? all : plugin;
 }
 
-[[noreturn]] void report_and_end(const std::string& what, void* address, void* context,
-                                 void* fault_address) {
-    if (reporting != 0) {
-        _exit(fault_exit_status);
-    }
+// Puts the report together and hands it on; the caller ends the process.
+void report(const std::string& what, void* address, void* context, void* fault_address) {
     reporting = 1;
     FaultReport report;
     report.what = what;
@@ -116,6 +113,13 @@ std::string backtrace_text(void* address, void* context, void* fault_address) {
     }
     if (handling.send) {
         handling.send(report);
+    }
+}
+
+[[noreturn]] void report_and_end(const std::string& what, void* address, void* context,
+                                 void* fault_address) {
+    if (reporting == 0) {
+        report(what, address, context, fault_address);
     }
     _exit(fault_exit_status);
 }
@@ -161,24 +165,9 @@ void on_fault_signal(int signal, siginfo_t* info, void* context) {
 // A sanitizer that stops the process has printed its own report; ours adds
 // where the game was, then lets the sanitizer end the process as it does.
 void on_sanitizer_death() {
-    if (reporting != 0) {
-        return;
-    }
-    reporting = 1;
-    FaultReport report;
-    report.what = "a sanitizer stopped the game process (its report is above)";
-    if (handling.describe) {
-        handling.describe(report.context);
-    }
-    report.backtrace = backtrace_text(nullptr, nullptr, nullptr);
-    if (run_flush) {
-        run_flush();
-    }
-    if (handling.flush) {
-        handling.flush();
-    }
-    if (handling.send) {
-        handling.send(report);
+    if (reporting == 0) {
+        report("a sanitizer stopped the game process (its report is above)", nullptr, nullptr,
+               nullptr);
     }
 }
 #endif

@@ -55,6 +55,11 @@ struct GameProcessEnd {
 // sent it and, if it has not ended within half a second, killed.
 GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,
                                  const std::function<const char*()>& stop_requested);
+// What the parent can tell of a game process that ended without its report,
+// as a report's text: how it ended (hang_what and the kill for a hang), and
+// the frame of its newest script turn.
+std::string silent_end_text(const GameProcessEnd& end, const std::string& hang_what);
+
 // The same for several game processes playing at once, their ends in order.
 std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes,
                                                 std::uint32_t watchdog_ms,

@@ -1,3 +1,4 @@
+#include "platform/fault_report.h"
 #include "platform/game_process.h"
 
 // Set in a game process by game_process_start; null everywhere else.
@@ -44,4 +45,26 @@ bool game_process_next_message(std::string_view& received, std::uint8_t& kind,
     payload = received.substr(header, length);
     received.remove_prefix(header + length);
     return true;
+}
+
+std::string fault_report_text(const FaultReport& report) {
+    std::string text = report.what + "\n" + report.context;
+    if (!report.backtrace.empty()) {
+        text += "backtrace:\n" + report.backtrace;
+    }
+    return text;
+}
+
+std::string silent_end_text(const GameProcessEnd& end, const std::string& hang_what) {
+    std::string what;
+    if (end.hung) {
+        what = hang_what + ", and the game process was killed";
+    } else if (end.signal != 0) {
+        what = "the game process ended by signal " + std::to_string(end.signal) + " (" +
+               end.signal_text + ") and sent no report";
+    } else {
+        what = "the game process ended with status " + std::to_string(end.exit_status) +
+               " and sent no report";
+    }
+    return what + "\nframe " + std::to_string(end.frame) + " (the newest script turn)\n";
 }

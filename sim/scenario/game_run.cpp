@@ -1,6 +1,5 @@
 #include "scenario/game_run.h"
 
-#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
@@ -51,41 +50,11 @@ bool decode(std::string_view bytes, RunResult& result) {
     return in.ok();
 }
 
-std::string encode(const FaultReport& report) {
-    WireWriter out;
-    out.text(report.what);
-    out.text(report.context);
-    out.text(report.backtrace);
-    return out.bytes;
-}
-
-bool decode(std::string_view bytes, FaultReport& report) {
-    WireReader in{bytes};
-    report.what = in.text();
-    report.context = in.text();
-    report.backtrace = in.text();
-    return in.ok();
-}
-
-std::string report_text(const FaultReport& report) {
-    std::string text = "FAULT: " + report.what + "\n" + report.context;
-    if (!report.backtrace.empty()) {
-        text += "backtrace:\n" + report.backtrace;
-    }
-    return text;
-}
-
 // The game process's side: the run, with every fault turned into a report.
 int play_in_child(int to_parent, const Scenario& scenario, const RunOptions& options,
                   std::ostream& timeline, std::uint32_t watchdog_ms) {
-    FaultHandling handling;
-    handling.describe = describe_active_session;
-    handling.send = [to_parent](const FaultReport& report) {
-        game_process_send(to_parent, static_cast<std::uint8_t>(GameMessage::fault), encode(report));
-    };
-    handling.watchdog_what = "hang: a script did not yield within the watchdog's " +
-                             format_duration(watchdog_ms) + " of wall time";
-    fault_handling_install(std::move(handling));
+    send_faults_to_parent(to_parent, static_cast<std::uint8_t>(GameMessage::fault),
+                          watchdog_hang_text(watchdog_ms));
     const RunResult result = run_scenario(scenario, options, timeline);
     timeline.flush();
     return game_process_send(to_parent, static_cast<std::uint8_t>(GameMessage::result),
@@ -94,24 +63,12 @@ int play_in_child(int to_parent, const Scenario& scenario, const RunOptions& opt
                : 1;
 }
 
-// What the parent can still tell when the game process ended without a word.
-std::string silent_end(const GameProcessEnd& end, std::uint32_t watchdog_ms) {
-    std::string what;
-    if (end.hung) {
-        what = "hang: a script did not yield within the watchdog's " +
-               format_duration(watchdog_ms) + " of wall time, and the game process was killed";
-    } else if (end.signal != 0) {
-        what = std::string("the game process ended by signal ") + std::to_string(end.signal) +
-               " (" + end.signal_text + ") and sent no report";
-    } else {
-        what = "the game process ended with status " + std::to_string(end.exit_status) +
-               " and sent no result";
-    }
-    return "FAULT: " + what + "\nframe " + std::to_string(end.frame) +
-           " (the newest script turn)\n";
-}
-
 } // namespace
+
+std::string watchdog_hang_text(std::uint32_t watchdog_ms) {
+    return "hang: a script did not yield within the watchdog's " + format_duration(watchdog_ms) +
+           " of wall time";
+}
 
 RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOptions& options,
                                        std::ostream& timeline, std::uint32_t watchdog_ms) {
@@ -146,13 +103,12 @@ RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOption
     std::uint8_t kind = 0;
     std::string_view payload;
     bool have_result = false;
-    FaultReport report;
-    bool have_report = false;
+    std::string report;
     while (game_process_next_message(received, kind, payload)) {
         if (kind == static_cast<std::uint8_t>(GameMessage::result)) {
             have_result = decode(payload, result);
         } else if (kind == static_cast<std::uint8_t>(GameMessage::fault)) {
-            have_report = decode(payload, report);
+            report = payload;
         }
     }
     if (have_result) {
@@ -170,7 +126,9 @@ RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOption
         return result;
     }
     result.ended = RunEnd::faulted;
-    result.fault = have_report ? report_text(report) : silent_end(end, watchdog_ms);
+    result.fault =
+        "FAULT: " +
+        (!report.empty() ? report : silent_end_text(end, watchdog_hang_text(watchdog_ms)));
     result.failures.push_back(result.fault.substr(0, result.fault.find('\n')));
     return result;
 }

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 // How long a script may run without yielding before the watchdog stops it:
 // far beyond any turn of a working plugin, short enough to notice.
 constexpr std::uint32_t default_watchdog_ms = 5000;
+
+// What a fault report says when the watchdog stopped a script.
+std::string watchdog_hang_text(std::uint32_t watchdog_ms);
 
 // Plays the scenario as run_scenario does, in a game process; the timeline is
 // written by the child to the same stream. A fault ends the run with
