@@ -1,5 +1,6 @@
 #include "chaos/session_process.h"
 
+#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
@@ -116,7 +117,13 @@ const std::string hang_text = "hang: a script did not yield within " +
 
 int play_in_child(int to_parent, const SessionOptions& options) {
     send_faults_to_parent(to_parent, static_cast<std::uint8_t>(ChaosMessage::fault), hang_text);
-    const SessionReport report = run_chaos_session(options);
+    SessionReport report = run_chaos_session(options);
+    if (leaks_found_now()) {
+        report.violations.push_back(
+            {leak_rule, "LeakSanitizer found leaks (its report is above)", report.frames, 0, {}});
+        ++report.violation_count;
+        ++report.violations_by_rule[leak_rule];
+    }
     return game_process_send(to_parent, static_cast<std::uint8_t>(ChaosMessage::report),
                              encode(report))
                ? 0

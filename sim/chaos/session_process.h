@@ -9,6 +9,9 @@
 
 // The rule a fault of the plugin is counted under.
 constexpr const char* plugin_fault_rule = "plugin-fault";
+// The rule leaks are counted under, where LeakSanitizer runs: a game process
+// ends without the check the process's end would make.
+constexpr const char* leak_rule = "leaks";
 // A script turn longer than this in wall time is a hang.
 constexpr std::uint32_t chaos_watchdog_ms = 5000;
 

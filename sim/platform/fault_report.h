@@ -46,3 +46,8 @@ void fault_set_flush(std::function<void()> flush);
 // The function at a code address, by its symbol, with file:line where the
 // debug information has it; "??" when nothing is known.
 std::string code_name_at(const void* address);
+
+// Under LeakSanitizer, looks for leaks now, as the process's end would (a
+// game process ends without it): true, with their report on stderr, when
+// some were found. False in other builds.
+bool leaks_found_now();

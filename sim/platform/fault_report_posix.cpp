@@ -16,6 +16,7 @@
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -227,4 +228,12 @@ std::string code_name_at(const void* address) {
         name += " at " + resolved.source.filename + ":" + std::to_string(resolved.source.line);
     }
     return name;
+}
+
+bool leaks_found_now() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
 }

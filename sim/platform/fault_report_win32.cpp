@@ -9,3 +9,5 @@ void fault_handling_install(FaultHandling) {}
 void fault_set_flush(std::function<void()>) {}
 
 std::string code_name_at(const void*) { return "??"; }
+
+bool leaks_found_now() { return false; }

@@ -1,5 +1,6 @@
 #include "scenario/game_run.h"
 
+#include "platform/fault_report.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
 #include "platform/wire.h"
@@ -55,7 +56,12 @@ int play_in_child(int to_parent, const Scenario& scenario, const RunOptions& opt
                   std::ostream& timeline, std::uint32_t watchdog_ms) {
     send_faults_to_parent(to_parent, static_cast<std::uint8_t>(GameMessage::fault),
                           watchdog_hang_text(watchdog_ms));
-    const RunResult result = run_scenario(scenario, options, timeline);
+    RunResult result = run_scenario(scenario, options, timeline);
+    if (leaks_found_now()) {
+        result.failures.push_back(scenario.path +
+                                  ": LeakSanitizer found leaks in the game process (above)");
+        result.passed = false;
+    }
     timeline.flush();
     return game_process_send(to_parent, static_cast<std::uint8_t>(GameMessage::result),
                              encode(result))
