@@ -3,9 +3,10 @@
 // one that returned, and the newest native calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-constexpr int fault_context_calls = 20;
+constexpr std::size_t fault_context_calls = 20;
 
 // Appends those lines; nothing when no host is active.
 void describe_active_host(std::string& context);

@@ -208,7 +208,7 @@ void fault_handling_install(FaultHandling installed) {
     action.sa_sigaction = on_fault_signal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGUSR1}) {
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, watchdog_signal()}) {
         sigaction(signal, &action, nullptr);
     }
     std::set_terminate(on_terminate);
