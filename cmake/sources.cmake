@@ -59,6 +59,7 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
 set(VARNEL_PLATFORM_WIN32_SOURCES
     sim/platform/fault_report_win32.cpp
     sim/platform/fiber_win32.cpp
+    sim/platform/game_process_win32.cpp
     sim/platform/file_lock_win32.cpp
     sim/platform/files_win32.cpp
     sim/platform/input_file_win32.cpp
