@@ -18,12 +18,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import browser, fail  # noqa: E402
+from live_page import chromium, fail  # noqa: E402
 
 DEMO = "scenarios/demo.scn"
 
@@ -84,10 +83,7 @@ def main():
     if result.returncode != 0 or "usage: varnel-sim --compare" not in result.stdout:
         fail("--compare --help: status %d\n%s%s" % (result.returncode, result.stdout, result.stderr))
 
-    profile = tempfile.mkdtemp(prefix="varnel-chromium-")
-    driver = None
-    try:
-        driver = browser(profile)
+    with chromium() as driver:
         driver.get("file://" + os.path.abspath(os.path.join(out, "compare.html")))
         first_pair = driver.find_element(By.CSS_SELECTOR, "section.scenario .pair")
         outlines = first_pair.find_elements(By.CSS_SELECTOR, "rect.changed")
@@ -99,10 +95,6 @@ def main():
         if args.screenshot:
             driver.execute_script("document.querySelector('section.scenario').scrollIntoView()")
             driver.save_screenshot(args.screenshot)
-    finally:
-        if driver is not None:
-            driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
     print("compare named the moved row and the changed log line; identical and bad input as documented")
 
 

@@ -15,41 +15,29 @@ replay, the replay after Start over and the replay after a rebuild stop at
 nothing, while a live menu after the restart stops the game.
 Every wait is bounded.
 """
-import argparse
 import os
 import re
 import shutil
 import sys
-import tempfile
 import time
-import urllib.request
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import (browser, fail, frame_number, hold, press_frame_by_frame,  # noqa: E402
-                               start_session, stop_session, timeline, wait_for)
-from live_faults_browser_test import rewrite  # noqa: E402
+from live_page import (arguments, chromium, content_of, fail, focus_the_game, frame_number,  # noqa: E402
+                       hold, live_session, press_frame_by_frame, recording, rewrite, take_control,
+                       timeline, wait_for)
 
 STOP_AT = re.compile(r" at (\d+:\d\d\.\d{3}) \(frame (\d+)\)$")
 NATIVE_CALL = re.compile(r"^(\d+) \d+ s\d+ (\w+)\(", re.M)
 
 
-def text_of(driver, element_id):
-    return driver.find_element(By.ID, element_id).get_attribute("textContent")
-
-
-def focus_the_game(driver):
-    """Keys to the page, not to the field last typed in (a click could land on a button)."""
-    driver.execute_script("document.activeElement.blur();")
-
-
 def resume(driver):
-    wait_for(driver, "the Resume button", lambda d: text_of(d, "pause") == "Resume")
+    wait_for(driver, "the Resume button", lambda d: content_of(d, "pause") == "Resume")
     driver.find_element(By.ID, "pause").click()
-    wait_for(driver, "the game running", lambda d: "paused" not in text_of(d, "clock"))
+    wait_for(driver, "the game running", lambda d: "paused" not in content_of(d, "clock"))
 
 
 def stopped_by(driver, name, what, line, seconds=15):
@@ -57,20 +45,20 @@ def stopped_by(driver, name, what, line, seconds=15):
     page shows the frame and game time it names, that the timeline's `line`
     has that time, and that the game stays there. Returns the frame."""
     start = "stopped by %s: %s at " % (name, what)
-    wait_for(driver, "stopped by " + name, lambda d: text_of(d, "stopped").startswith(start), seconds)
-    stopped = text_of(driver, "stopped")
+    wait_for(driver, "stopped by " + name, lambda d: content_of(d, "stopped").startswith(start), seconds)
+    stopped = content_of(driver, "stopped")
     found = STOP_AT.search(stopped)
     if not found:
         fail("the stop names no time and frame: %r" % stopped)
     game_time, frame = found.group(1), int(found.group(2))
-    clock = text_of(driver, "clock")
+    clock = content_of(driver, "clock")
     if "paused" not in clock or frame_number(driver) != frame or " %s " % game_time not in clock:
         fail("stopped by %s, but the page shows %r, not frame %d at %s, paused" %
              (name, clock, frame, game_time))
     if "  %s  %s" % (game_time, line) not in timeline(driver):
         fail("the timeline has no %r at %s:\n%s" % (line, game_time, timeline(driver)[-2000:]))
     time.sleep(0.5)
-    if frame_number(driver) != frame or text_of(driver, "stopped") != stopped:
+    if frame_number(driver) != frame or content_of(driver, "stopped") != stopped:
         fail("the game did not stay on frame %d after %s" % (frame, name))
     return frame
 
@@ -80,8 +68,8 @@ def last_calls(driver):
     driver.find_element(By.CSS_SELECTOR, '[data-tab="natives"]').click()
     driver.execute_script('document.getElementById("natives").textContent = "";')
     driver.find_element(By.ID, "natives-load").click()
-    wait_for(driver, "the last native calls", lambda d: NATIVE_CALL.search(text_of(d, "natives")))
-    calls = [(int(frame), name) for frame, name in NATIVE_CALL.findall(text_of(driver, "natives"))]
+    wait_for(driver, "the last native calls", lambda d: NATIVE_CALL.search(content_of(d, "natives")))
+    calls = [(int(frame), name) for frame, name in NATIVE_CALL.findall(content_of(driver, "natives"))]
     driver.find_element(By.CSS_SELECTOR, '[data-tab="timeline"]').click()
     return calls
 
@@ -110,12 +98,7 @@ def add_break(driver, kind, text, enter=False):
     else:
         driver.find_element(By.ID, "break-add").click()
     wait_for(driver, "the break point %s:%s added or refused" % (kind, text),
-             lambda d: len(break_names(d)) > count or text_of(d, "notice"))
-
-
-def recording(address):
-    with urllib.request.urlopen(address + "api/recording", timeout=5) as reply:
-        return reply.read().decode()
+             lambda d: len(break_names(d)) > count or content_of(d, "notice"))
 
 
 def from_the_command_line_and_the_page(driver, address):
@@ -130,7 +113,7 @@ def from_the_command_line_and_the_page(driver, address):
     resume(driver)
     stopped_by(driver, "menu:Select Officer", 'menu "Select Officer" opened',
                'menu "Select Officer" opens on')
-    if "Select Officer" not in text_of(driver, "frame"):
+    if "Select Officer" not in content_of(driver, "frame"):
         fail('stopped at "Select Officer", but the frame does not show it')
 
     for left in (2, 1, 0):
@@ -138,7 +121,7 @@ def from_the_command_line_and_the_page(driver, address):
         wait_for(driver, "a break point removed", lambda d: len(break_names(d)) == left)
     add_break(driver, "native", "not_a_native")
     wait_for(driver, "an unknown native refused, named",
-             lambda d: 'unknown native "not_a_native"' in text_of(d, "notice"))
+             lambda d: 'unknown native "not_a_native"' in content_of(d, "notice"))
     add_break(driver, "menu", "")
     add_break(driver, "native", "create_vehicle", enter=True)
     add_break(driver, "log", "KP0030")
@@ -157,14 +140,14 @@ def from_the_command_line_and_the_page(driver, address):
     resume(driver)
     stopped_by(driver, "menu", 'menu "Select Vehicle" opened', 'menu "Select Vehicle" opens on')
     press_frame_by_frame(driver, Keys.SPACE,
-                         lambda d: text_of(d, "stopped").startswith("stopped by native:create_vehicle"),
+                         lambda d: content_of(d, "stopped").startswith("stopped by native:create_vehicle"),
                          "the patrol car created")
     frame = stopped_by(driver, "native:create_vehicle", "create_vehicle called", "vehicle created: POLICE")
     check_called_in(driver, "create_vehicle", frame)
     resume(driver)
     # The keys answer again a few seconds after the car: F5 until it is heard.
     deadline = time.monotonic() + 20
-    while "log:KP0030" not in text_of(driver, "stopped") and time.monotonic() < deadline:
+    while "log:KP0030" not in content_of(driver, "stopped") and time.monotonic() < deadline:
         hold(driver, Keys.F5)
         time.sleep(0.3)
     stopped_by(driver, "log:KP0030", 'KORVAN.log line "KEYBIND: KP0030"', "log  KEYBIND: KP0030")
@@ -172,9 +155,9 @@ def from_the_command_line_and_the_page(driver, address):
 
 def runs_on(driver, what, since):
     """The game plays on, unstopped, well past frame `since`."""
-    wait_for(driver, what, lambda d: frame_number(d) > since + 60 and "paused" not in text_of(d, "clock"))
-    if text_of(driver, "stopped"):
-        fail("%s: a replay stopped the game: %s" % (what, text_of(driver, "stopped")))
+    wait_for(driver, what, lambda d: frame_number(d) > since + 60 and "paused" not in content_of(d, "clock"))
+    if content_of(driver, "stopped"):
+        fail("%s: a replay stopped the game: %s" % (what, content_of(driver, "stopped")))
 
 
 def not_during_a_replay(driver, library, whole):
@@ -197,21 +180,14 @@ def not_during_a_replay(driver, library, whole):
     frame = stopped_by(driver, "menu", 'menu "Partners" opened', 'menu "Partners" opens on', 20)
     resume(driver)
 
-    build = text_of(driver, "build")
+    build = content_of(driver, "build")
     rewrite(library, whole, "renamed")
-    wait_for(driver, "the rebuilt plugin", lambda d: text_of(d, "build") not in (build, "?", ""), 20)
+    wait_for(driver, "the rebuilt plugin", lambda d: content_of(d, "build") not in (build, "?", ""), 20)
     runs_on(driver, "the replay after a rebuild passes the break points by", frame)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--plugin", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = arguments()
     library = os.path.join(args.work, "libvarnel.so")
     shutil.copyfile(args.plugin, library)
     whole = open(args.plugin, "rb").read()
@@ -221,32 +197,18 @@ def main():
     breaks = ["--break-on", "log:KP0010", "--break-on", "native:SET_PLAYER_MODEL",
               "--break-on", "menu:Select Officer"]
 
-    profile = tempfile.mkdtemp(prefix="varnel-chromium-")
-    driver = None
-    session = None
-    try:
-        driver = browser(profile)
+    with chromium() as driver:
         for part in ("page", "replay"):
             out_dir = os.path.join(args.work, part)
             extra = breaks + (["--plugin", library, first] if part == "replay" else [])
-            session, address = start_session(args.sim, out_dir, *extra)
-            driver.get(address)
-            wait_for(driver, "the page controls the session", lambda d: "controls" in text_of(d, "role"))
-            focus_the_game(driver)
-            if part == "page":
-                from_the_command_line_and_the_page(driver, address)
-            else:
-                not_during_a_replay(driver, library, whole)
-            stop_session(session)
-            if session.returncode != 0:
-                fail("the session ended with status %d" % session.returncode)
-            session = None
-    finally:
-        if driver is not None:
-            driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
-        if session is not None:
-            stop_session(session)
+            with live_session(args.sim, out_dir, *extra) as session:
+                take_control(driver, session.address)
+                if part == "page":
+                    from_the_command_line_and_the_page(driver, session.address)
+                else:
+                    not_during_a_replay(driver, library, whole)
+            if session.process.returncode != 0:
+                fail("the session ended with status %d" % session.process.returncode)
     print("break points of each kind stopped the live game on their frame, and no replay stopped it")
 
 

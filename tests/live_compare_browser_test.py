@@ -20,27 +20,17 @@ display). The page's "Compare with the previous build" then shows:
 - a frame played after the rebuild, past the previous build's end: said so.
 Every wait is bounded.
 """
-import argparse
 import os
 import re
 import shutil
 import sys
-import tempfile
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import (browser, fail, frame_number, frame_text, press_frame_by_frame,  # noqa: E402
-                               start_session, stop_session, timeline, wait_for)
-from live_faults_browser_test import rewrite, text_of  # noqa: E402
-
-
-def step(driver, frames):
-    for _ in range(frames):
-        before = frame_number(driver)
-        driver.find_element(By.ID, "step").click()
-        wait_for(driver, "one frame forward", lambda d: frame_number(d) > before, 5)
+from live_page import (arguments, content_of, fail, frame_number, frame_text, live_page, no_browser_errors,  # noqa: E402
+                       press_frame_by_frame, rewrite, step, text_of, timeline, wait_for)
 
 
 def compared_frame(driver):
@@ -57,103 +47,84 @@ def click_to(driver, button, frame):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--plugin", required=True)
-    parser.add_argument("--changed", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--screenshot")
-    args = parser.parse_args()
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = arguments()
     library = os.path.join(args.work, "libvarnel.so")
     shutil.copyfile(args.plugin, library)
     start = os.path.join(args.work, "on-duty.scn")
     with open(start, "w") as file:
         file.write('hold F8 200ms\nwait-until menu "Select Officer" on "Male LSPD" within 5s\n')
-    session, address = start_session(args.sim, os.path.join(args.work, "out"), "--plugin", library,
-                                     "--paused", start)
-    profile = tempfile.mkdtemp(prefix="varnel-chromium-")
-    driver = None
-    try:
-        driver = browser(profile)
-        driver.get(address)
-        wait_for(driver, "the page controls the session", lambda d: "controls" in text_of(d, "role"))
-        driver.find_element(By.TAG_NAME, "body").click()
-        driver.find_element(By.ID, "compare-on").click()
-        wait_for(driver, "no previous build yet", lambda d: "No previous build yet" in text_of(d, "compare-note"))
-
-        wait_for(driver, "the officer menu", lambda d: "Select Officer" in frame_text(d))
-        menu_opens = frame_number(driver)
-        highlight = lambda row: lambda d: 'highlight "%s"' % row in timeline(d)  # noqa: E731
-        press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Female LSPD"), "Female LSPD highlighted")
-        press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Highway Patrol"), "Highway Patrol highlighted")
-        third_highlighted = frame_number(driver)
-        step(driver, 4)
-        press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Female Sheriff"), "Female Sheriff highlighted")
-        third_plain = frame_number(driver)
-        step(driver, 2)
-        paused_at = frame_number(driver)
-        print("menu open from frame %d, the third row highlighted in frames %d-%d, paused at %d" %
-              (menu_opens, third_highlighted, third_plain - 1, paused_at))
-
-        first_build = text_of(driver, "build")
-        rewrite(library, open(args.changed, "rb").read(), "renamed")
-        wait_for(driver, "the changed build's frame, paused where play was",
-                 lambda d: text_of(d, "build") not in (first_build, "?") and "fnv" in text_of(d, "build") and
-                 frame_number(d) == paused_at and "paused" in text_of(d, "clock"))
-
-        # The frame the game is on, from both builds.
-        wait_for(driver, "frame %d compared" % paused_at,
-                 lambda d: compared_frame(d) == paused_at and "differ" in text_of(d, "compare-at"))
-        if first_build not in text_of(driver, "compare-old-label"):
-            fail("the previous build is not named: " + text_of(driver, "compare-old-label"))
-        changes = text_of(driver, "compare-changes")
-        if 'row "Highway Patrol"' not in changes or "moved 3 px down" not in changes:
-            fail("the moved row is not named: %r" % changes)
-        for side in ("compare-old", "compare-new"):
-            outlined = driver.find_elements(By.CSS_SELECTOR, "#%s svg rect.changed" % side)
-            if not outlined or "Highway Patrol" not in driver.find_element(By.ID, side).get_attribute("textContent"):
-                fail("%s: the frame with the moved row outlined is not shown" % side)
-        lines = driver.find_element(By.ID, "compare-lines").get_attribute("textContent")
-        if not re.search(r"^- s\d+ draw_rect\(", lines, re.M) or not re.search(r"^\+ s\d+ draw_rect\(", lines, re.M):
-            fail("the differing draw calls are not listed:\n" + lines)
-        if args.screenshot:
-            driver.execute_script("document.getElementById('compare-box').scrollIntoView();")
-            driver.save_screenshot(args.screenshot)
-
-        # The frames that differ are those the third row is drawn unhighlighted in.
-        click_to(driver, "compare-first", menu_opens)
-        for frame in list(range(menu_opens + 1, third_highlighted)) + [third_plain, third_plain + 1]:
-            click_to(driver, "compare-next", frame)
-        click_to(driver, "compare-previous", third_plain)
-        click_to(driver, "compare-previous", third_highlighted - 1)
-        click_to(driver, "compare-first", menu_opens)
-        driver.find_element(By.ID, "compare-previous").click()
-        wait_for(driver, "no differing frame before the menu opened",
-                 lambda d: "No differing frame before frame %d" % menu_opens in text_of(d, "compare-note"))
-        if frame_number(driver) != menu_opens:
-            fail("the game moved though no differing frame was found")
-
-        # The game moved elsewhere (the scrubber's way): the view follows it.
-        driver.execute_script("goTo(arguments[0]);", paused_at)
-        wait_for(driver, "frame %d compared as the game goes there" % paused_at,
-                 lambda d: frame_number(d) == paused_at and compared_frame(d) == paused_at)
-
-        # Played on past the previous build's end.
-        step(driver, 2)
-        wait_for(driver, "the note past the previous build's end",
-                 lambda d: "past the end of the previous build's play" in text_of(d, "compare-note"))
-        missing = [entry["message"] for entry in driver.get_log("browser") if "SEVERE" in entry["level"]]
-        if missing:
-            fail("the page logged errors: %s" % missing)
-    finally:
-        if driver is not None:
-            driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
-        stop_session(session)
+    with live_page(args.sim, os.path.join(args.work, "out"), "--plugin", library, "--paused",
+                   start) as (driver, _):
+        compares_the_rebuild(driver, library, args.changed, args.screenshot)
     print("the rebuild compared: the moved row named and outlined, the calls listed, each differing frame stepped to")
+
+
+def compares_the_rebuild(driver, library, changed, screenshot):
+    driver.find_element(By.ID, "compare-on").click()
+    wait_for(driver, "no previous build yet", lambda d: "No previous build yet" in text_of(d, "compare-note"))
+
+    wait_for(driver, "the officer menu", lambda d: "Select Officer" in frame_text(d))
+    menu_opens = frame_number(driver)
+    highlight = lambda row: lambda d: 'highlight "%s"' % row in timeline(d)  # noqa: E731
+    press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Female LSPD"), "Female LSPD highlighted")
+    press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Highway Patrol"), "Highway Patrol highlighted")
+    third_highlighted = frame_number(driver)
+    step(driver, 4)
+    press_frame_by_frame(driver, Keys.NUMPAD2, highlight("Female Sheriff"), "Female Sheriff highlighted")
+    third_plain = frame_number(driver)
+    step(driver, 2)
+    paused_at = frame_number(driver)
+    print("menu open from frame %d, the third row highlighted in frames %d-%d, paused at %d" %
+          (menu_opens, third_highlighted, third_plain - 1, paused_at))
+
+    first_build = text_of(driver, "build")
+    rewrite(library, open(changed, "rb").read(), "renamed")
+    wait_for(driver, "the changed build's frame, paused where play was",
+             lambda d: text_of(d, "build") not in (first_build, "?") and "fnv" in text_of(d, "build") and
+             frame_number(d) == paused_at and "paused" in text_of(d, "clock"))
+
+    # The frame the game is on, from both builds.
+    wait_for(driver, "frame %d compared" % paused_at,
+             lambda d: compared_frame(d) == paused_at and "differ" in text_of(d, "compare-at"))
+    if first_build not in text_of(driver, "compare-old-label"):
+        fail("the previous build is not named: " + text_of(driver, "compare-old-label"))
+    changes = text_of(driver, "compare-changes")
+    if 'row "Highway Patrol"' not in changes or "moved 3 px down" not in changes:
+        fail("the moved row is not named: %r" % changes)
+    for side in ("compare-old", "compare-new"):
+        outlined = driver.find_elements(By.CSS_SELECTOR, "#%s svg rect.changed" % side)
+        if not outlined or "Highway Patrol" not in content_of(driver, side):
+            fail("%s: the frame with the moved row outlined is not shown" % side)
+    lines = content_of(driver, "compare-lines")
+    if not re.search(r"^- s\d+ draw_rect\(", lines, re.M) or not re.search(r"^\+ s\d+ draw_rect\(", lines, re.M):
+        fail("the differing draw calls are not listed:\n" + lines)
+    if screenshot:
+        driver.execute_script("document.getElementById('compare-box').scrollIntoView();")
+        driver.save_screenshot(screenshot)
+
+    # The frames that differ are those the third row is drawn unhighlighted in.
+    click_to(driver, "compare-first", menu_opens)
+    for frame in list(range(menu_opens + 1, third_highlighted)) + [third_plain, third_plain + 1]:
+        click_to(driver, "compare-next", frame)
+    click_to(driver, "compare-previous", third_plain)
+    click_to(driver, "compare-previous", third_highlighted - 1)
+    click_to(driver, "compare-first", menu_opens)
+    driver.find_element(By.ID, "compare-previous").click()
+    wait_for(driver, "no differing frame before the menu opened",
+             lambda d: "No differing frame before frame %d" % menu_opens in text_of(d, "compare-note"))
+    if frame_number(driver) != menu_opens:
+        fail("the game moved though no differing frame was found")
+
+    # The game moved elsewhere (the scrubber's way): the view follows it.
+    driver.execute_script("goTo(arguments[0]);", paused_at)
+    wait_for(driver, "frame %d compared as the game goes there" % paused_at,
+             lambda d: frame_number(d) == paused_at and compared_frame(d) == paused_at)
+
+    # Played on past the previous build's end.
+    step(driver, 2)
+    wait_for(driver, "the note past the previous build's end",
+             lambda d: "past the end of the previous build's play" in text_of(d, "compare-note"))
+    no_browser_errors(driver, "SEVERE")
 
 
 if __name__ == "__main__":

@@ -13,28 +13,16 @@ car), then the page:
 - answers no request with 404.
 Every wait is bounded.
 """
-import argparse
 import os
-import shutil
 import sys
-import tempfile
-import urllib.request
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_browser_test import browser, fail, hold, start_session, stop_session, wait_for  # noqa: E402
-
-
-def text_of(driver, element_id):
-    return driver.find_element(By.ID, element_id).text
-
-
-def recording(address):
-    with urllib.request.urlopen(address + "api/recording", timeout=5) as reply:
-        return reply.read().decode()
+from live_page import (arguments, content_of, fail, hold, live_page, no_browser_errors,  # noqa: E402
+                       recording, text_of, timeline, wait_for)
 
 
 def check_labels(boxes):
@@ -53,107 +41,88 @@ def click_event(driver, action):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--sim", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
+    args = arguments()
     # The demo up to the shift's start: on duty with two partners.
     demo = open("scenarios/demo.scn").read()
     first = os.path.join(args.work, "on-duty.scn")
     with open(first, "w") as file:
         file.write(demo[: demo.index("wait 2.5s")] + "wait 2.5s\n")
-    out_dir = os.path.join(args.work, "out")
-    session, address = start_session(args.sim, out_dir, first)
-    profile = tempfile.mkdtemp(prefix="varnel-chromium-")
-    driver = None
-    try:
-        driver = browser(profile)
-        driver.set_window_size(1600, 1000)
-        driver.get(address)
-        wait_for(driver, "the page controls the session", lambda d: "controls" in text_of(d, "role"))
-        # At 1600x1000 the key legend is in view without scrolling.
-        bottom, height = driver.execute_script(
-            'return [document.getElementById("legend").getBoundingClientRect().bottom, innerHeight];')
-        if bottom > height:
-            fail("the key legend ends at %d px, below the window's %d" % (bottom, height))
-        if "F8: go on duty" not in text_of(driver, "hint"):
-            fail("no first-time hint: %r" % text_of(driver, "hint"))
-        legend = text_of(driver, "legend")
-        if "Numpad 8 or ↑" not in legend or "Numpad 2 or ↓" not in legend:
-            fail("the legend does not say what the arrows do:\n" + legend)
-        driver.find_element(By.TAG_NAME, "body").click()
-
-        # Lock on to a partner: E now plays on them.
-        wait_for(driver, "two partners", lambda d: d.execute_script("return state.partners") == 2, 20)
-        click_event(driver, "target-partner")
-        wait_for(driver, "locked on the partner", lambda d: "\ntarget locked partner 1\n" in recording(address))
-        hold(driver, "e")
-        if not driver.find_element(By.ID, "hint").get_attribute("hidden"):
-            fail("the hint stays after a key went to the game")
-        wait_for(driver, "E played on the partner", lambda d: "KEYBIND: KP0060" in text_of(d, "log") or
-                 "KEYBIND: KP0060" in d.find_element(By.ID, "log").get_attribute("textContent"))
-        Select(driver.find_element(By.ID, "wanted")).select_by_visible_text("3")
-        click_event(driver, "give-wanted")
-        # On duty the plugin clears it again: the timeline tells it was set.
-        wait_for(driver, "wanted level 3", lambda d: "the player gets wanted level 3" in
-                 d.find_element(By.ID, "timeline").get_attribute("textContent"))
-        if "\ngive-wanted 3\n" not in recording(address):
-            fail("the wanted level is not recorded")
-
-        # The arrows go to the game as Numpad 2 and 8, recorded as those.
-        for arrow, name in ((Keys.ARROW_DOWN, "NUMPAD2"), (Keys.ARROW_UP, "NUMPAD8")):
-            hold(driver, arrow, 0.1)
-            wait_for(driver, "%s recorded" % name,
-                     lambda d: "\ndown %s\n" % name in recording(address) and "\nup %s\n" % name in recording(address))
-        if "ARROW" in recording(address).upper():
-            fail("the recording names the arrows, not the plugin's keys")
-
-        # The frame 1:1, and fitted again.
-        driver.find_element(By.ID, "actual").click()
-        width = driver.execute_script('return document.querySelector("#frame svg").getBoundingClientRect().width')
-        if abs(width - 1920) > 1:
-            fail("1:1 shows the frame %d px wide, not 1920" % width)
-        driver.find_element(By.ID, "fit").click()
-        width, box = driver.execute_script(
-            'return [document.querySelector("#frame svg").getBoundingClientRect().width,'
-            ' document.getElementById("screen").clientWidth]')
-        if abs(width - box) > 1:
-            fail("fitted, the frame is %d px wide in a box of %d" % (width, box))
-
-        # Map labels: apart, and on the map; the page's own, then a crowd of
-        # them at one point and at the map's corners, placed the same way.
-        boxes = driver.execute_script(
-            'return [...document.querySelectorAll("#map text")].map(t => { const b = t.getBBox();'
-            ' return [b.x, b.y, b.width, b.height, t.textContent]; });')
-        if len(boxes) < 2:
-            fail("the map has %d labels" % len(boxes))
-        check_labels(boxes)
-        boxes = driver.execute_script("""
-            const svg = document.createElementNS(SVGNS, "svg");
-            svg.setAttribute("viewBox", "0 0 400 400");
-            svg.style.cssText = "position: absolute; width: 400px; height: 400px";
-            document.body.append(svg);
-            const labels = [];
-            for (const [x, y] of [[200, 200], [200, 200], [202, 201], [198, 203], [0, 0], [399, 399], [399, 2]])
-              labels.push({ x, y, text: "callout driver " + labels.length, fill: "#fff", size: 10 });
-            placeLabels(svg, labels, []);
-            const out = [...svg.querySelectorAll("text")].map(t => { const b = t.getBBox();
-              return [b.x, b.y, b.width, b.height, t.textContent]; });
-            svg.remove();
-            return out;""")
-        check_labels(boxes)
-
-        missing = [entry["message"] for entry in driver.get_log("browser") if " 404" in entry["message"]]
-        if missing:
-            fail("requests answered 404: %s" % missing)
-    finally:
-        if driver is not None:
-            driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
-        stop_session(session)
+    with live_page(args.sim, os.path.join(args.work, "out"), first, window=(1600, 1000)) as (driver, session):
+        plays_as_a_modder(driver, session.address)
     print("hint, legend, arrows, targeting, wanted level, 1:1 and fit, map labels: as a modder expects")
+
+
+def plays_as_a_modder(driver, address):
+    # At 1600x1000 the key legend is in view without scrolling.
+    bottom, height = driver.execute_script(
+        'return [document.getElementById("legend").getBoundingClientRect().bottom, innerHeight];')
+    if bottom > height:
+        fail("the key legend ends at %d px, below the window's %d" % (bottom, height))
+    if "F8: go on duty" not in text_of(driver, "hint"):
+        fail("no first-time hint: %r" % text_of(driver, "hint"))
+    legend = text_of(driver, "legend")
+    if "Numpad 8 or ↑" not in legend or "Numpad 2 or ↓" not in legend:
+        fail("the legend does not say what the arrows do:\n" + legend)
+
+    # Lock on to a partner: E now plays on them.
+    wait_for(driver, "two partners", lambda d: d.execute_script("return state.partners") == 2, 20)
+    click_event(driver, "target-partner")
+    wait_for(driver, "locked on the partner", lambda d: "\ntarget locked partner 1\n" in recording(address))
+    hold(driver, "e")
+    if not driver.find_element(By.ID, "hint").get_attribute("hidden"):
+        fail("the hint stays after a key went to the game")
+    wait_for(driver, "E played on the partner", lambda d: "KEYBIND: KP0060" in content_of(d, "log"))
+    Select(driver.find_element(By.ID, "wanted")).select_by_visible_text("3")
+    click_event(driver, "give-wanted")
+    # On duty the plugin clears it again: the timeline tells it was set.
+    wait_for(driver, "wanted level 3", lambda d: "the player gets wanted level 3" in timeline(d))
+    if "\ngive-wanted 3\n" not in recording(address):
+        fail("the wanted level is not recorded")
+
+    # The arrows go to the game as Numpad 2 and 8, recorded as those.
+    for arrow, name in ((Keys.ARROW_DOWN, "NUMPAD2"), (Keys.ARROW_UP, "NUMPAD8")):
+        hold(driver, arrow, 0.1)
+        wait_for(driver, "%s recorded" % name,
+                 lambda d: "\ndown %s\n" % name in recording(address) and "\nup %s\n" % name in recording(address))
+    if "ARROW" in recording(address).upper():
+        fail("the recording names the arrows, not the plugin's keys")
+
+    # The frame 1:1, and fitted again.
+    driver.find_element(By.ID, "actual").click()
+    width = driver.execute_script('return document.querySelector("#frame svg").getBoundingClientRect().width')
+    if abs(width - 1920) > 1:
+        fail("1:1 shows the frame %d px wide, not 1920" % width)
+    driver.find_element(By.ID, "fit").click()
+    width, box = driver.execute_script(
+        'return [document.querySelector("#frame svg").getBoundingClientRect().width,'
+        ' document.getElementById("screen").clientWidth]')
+    if abs(width - box) > 1:
+        fail("fitted, the frame is %d px wide in a box of %d" % (width, box))
+
+    # Map labels: apart, and on the map; the page's own, then a crowd of
+    # them at one point and at the map's corners, placed the same way.
+    boxes = driver.execute_script(
+        'return [...document.querySelectorAll("#map text")].map(t => { const b = t.getBBox();'
+        ' return [b.x, b.y, b.width, b.height, t.textContent]; });')
+    if len(boxes) < 2:
+        fail("the map has %d labels" % len(boxes))
+    check_labels(boxes)
+    boxes = driver.execute_script("""
+        const svg = document.createElementNS(SVGNS, "svg");
+        svg.setAttribute("viewBox", "0 0 400 400");
+        svg.style.cssText = "position: absolute; width: 400px; height: 400px";
+        document.body.append(svg);
+        const labels = [];
+        for (const [x, y] of [[200, 200], [200, 200], [202, 201], [198, 203], [0, 0], [399, 399], [399, 2]])
+          labels.push({ x, y, text: "callout driver " + labels.length, fill: "#fff", size: 10 });
+        placeLabels(svg, labels, []);
+        const out = [...svg.querySelectorAll("text")].map(t => { const b = t.getBBox();
+          return [b.x, b.y, b.width, b.height, t.textContent]; });
+        svg.remove();
+        return out;""")
+    check_labels(boxes)
+
+    no_browser_errors(driver)
 
 
 if __name__ == "__main__":
