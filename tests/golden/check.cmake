@@ -1,9 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
 # A shipped scenario still makes the plugin say exactly what it said when its
-# digests were recorded: the same KORVAN.log, trace and timeline, byte for
-# byte. Reworking the simulator must not change a byte of these.
+# golden files were recorded: the same KORVAN.log and timeline (kept as text,
+# beside this file, in a folder named for the scenario) and the same trace
+# (kept as its digest: it runs to megabytes), byte for byte. Reworking the
+# simulator must not change a byte of these. A text that differs is shown as
+# a diff.
 #   VARNEL_SIM  the varnel-sim command      SCENARIO  the scenario file
-#   DIGESTS     the recorded digests        WORK_DIR  a scratch folder
+#   GOLDEN      the folder of recorded files  WORK_DIR  a scratch folder
 #   EXTRA_ARGS  more options, separated by '|' (may be empty)
 string(REPLACE "|" ";" extra_args "${EXTRA_ARGS}")
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -13,17 +16,33 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "varnel-sim ended with ${status}:\n${out}\n${err}")
 endif()
 get_filename_component(name ${SCENARIO} NAME_WE)
-file(STRINGS ${DIGESTS} lines)
-foreach(line ${lines})
-    string(REGEX MATCH "^([0-9a-f]+)  (.+)$" _ "${line}")
-    set(expected ${CMAKE_MATCH_1})
-    set(file ${WORK_DIR}/${name}/${CMAKE_MATCH_2})
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "${CMAKE_MATCH_2} was not written")
+set(run ${WORK_DIR}/${name})
+set(differ "")
+foreach(text KORVAN.log timeline.txt)
+    if(NOT EXISTS ${run}/${text})
+        message(FATAL_ERROR "${text} was not written")
     endif()
-    file(SHA256 ${file} actual)
-    if(NOT actual STREQUAL expected)
-        message(FATAL_ERROR "${CMAKE_MATCH_2} of ${name} differs from its recorded digest; "
-                            "the run's files are in ${WORK_DIR}/${name}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${GOLDEN}/${text} ${run}/${text}
+                    RESULT_VARIABLE same)
+    if(NOT same EQUAL 0)
+        execute_process(COMMAND diff -u --label recorded/${text} --label run/${text}
+                                ${GOLDEN}/${text} ${run}/${text}
+                        OUTPUT_VARIABLE shown ERROR_VARIABLE shown)
+        message("${text} of ${name} differs from the recorded one:\n${shown}")
+        list(APPEND differ ${text})
     endif()
 endforeach()
+file(STRINGS ${GOLDEN}/trace.txt.sha256 line)
+string(REGEX MATCH "^([0-9a-f]+)  trace\\.txt$" _ "${line}")
+if(NOT EXISTS ${run}/trace.txt)
+    message(FATAL_ERROR "trace.txt was not written")
+endif()
+file(SHA256 ${run}/trace.txt actual)
+if(NOT actual STREQUAL CMAKE_MATCH_1)
+    list(APPEND differ trace.txt)
+endif()
+if(differ)
+    list(JOIN differ ", " differ)
+    message(FATAL_ERROR "${name}: ${differ} differ from the recorded files in ${GOLDEN}; "
+                        "the run's files are in ${run}")
+endif()
