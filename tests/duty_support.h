@@ -133,7 +133,9 @@ inline bool run_until_called(Sim& sim, const char* name, std::size_t from,
 inline std::size_t trace_size(const Sim& sim) { return sim.trace().entries.size(); }
 
 // The runtime library's generator as the game's players know it: state
-// starts at 1, state = state * 214013 + 2531011, value = bits 16..30.
+// starts at 1, state = state * 214013 + 2531011, value = bits 16..30. Written
+// again here, not taken from the plugin, so that a wrong constant in either
+// shows (random_test.cpp holds the plugin's to the published first values).
 struct Lcg {
     std::uint32_t state = 1;
     int next() {
@@ -144,6 +146,9 @@ struct Lcg {
 
 // The calls of one random outfit on ped, after its frame wait: per component
 // up to 100 (drawable, texture) draws, each tried against the game's rule.
+// The search is the oracle as written because its calls (up to 4800 for
+// twelve components) are too many to state by hand; Outfit.DrawsDrawableThenTexture
+// states its first draws as numbers.
 inline std::vector<std::string> outfit_search(int ped, Lcg& lcg, const VariationRule& rule) {
     std::vector<std::string> calls;
     const std::string p = std::to_string(ped);
