@@ -27,3 +27,27 @@ foreach(case
     set_tests_properties(include_rules.${fixture}.${as_name} PROPERTIES
                          PASS_REGULAR_EXPRESSION "${expected}")
 endforeach()
+
+# What a header passes on is held to the rule of the file that includes it:
+# the header (the first fixture, read as the path after it) brings in what the
+# reader (the second, checked as the last path) may not include.
+foreach(case
+    "view_passes_on_world|sim/game/world_view.h|reads_the_view|sim/live/session.cpp|includes sim/game/world_view.h, which reaches sim/game/world.h, which the rule for sim/live/ does not allow"
+    "sim_passes_on_plugin_calls|sim/sim.h|reads_the_session|sim/scenario/timeline.cpp|includes sim/sim.h, which reaches sim/host/plugin_calls.h, which the rule for sim/scenario/ does not allow"
+    "sim_passes_on_plugin_calls|sim/sim.h|drives_the_session|sim/chaos/session.cpp|includes sim/driving.h, which reaches sim/host/plugin_calls.h through sim/sim.h, which the rule"
+    "trace_passes_on_native_call|sim/host/trace.h|reads_the_trace|tests/trace_test.cpp|includes sim/host/trace.h, which reaches sim/game/native_call.h, which the rule for tests/ does not allow")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 header)
+    list(GET case 1 header_as)
+    list(GET case 2 reader)
+    list(GET case 3 as)
+    list(GET case 4 expected)
+    string(REPLACE "/" "." as_name ${as})
+    add_test(NAME include_rules.${header}.${reader}.${as_name}
+             COMMAND ${check_includes}
+                     --as ${header_as} ${CMAKE_CURRENT_SOURCE_DIR}/include_rules/${header}.txt
+                     --as ${as} ${CMAKE_CURRENT_SOURCE_DIR}/include_rules/${reader}.txt)
+    string(REGEX REPLACE "([.<>])" "\\\\\\1" expected "${expected}")
+    set_tests_properties(include_rules.${header}.${reader}.${as_name} PROPERTIES
+                         PASS_REGULAR_EXPRESSION "${expected}")
+endforeach()

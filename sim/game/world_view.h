@@ -3,7 +3,7 @@
 // World; what a scenario or a chaos fault causes goes through game/world.h.
 #pragma once
 
-#include "game/world.h"
+#include "game/world_state.h"
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/defaults.h"
+#include "game/native_call.h"
 #include "game/world.h"
 #include "host/counters.h"
 #include "host/plugin_calls.h"

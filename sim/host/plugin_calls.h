@@ -6,6 +6,8 @@
 // called on a script's fiber, except host_tick and host_key_state.
 #pragma once
 
+#include "host/plugin_entry.h"
+
 #include <cstdint>
 
 void host_script_register(void (*script)());
@@ -15,8 +17,3 @@ void host_native_push(std::uint64_t slot);
 std::uint64_t* host_native_call();
 std::uint32_t host_tick();
 std::int16_t host_key_state(int virtual_key);
-
-// The plugin's DllMain(module, reason, reserved), and the reason it is
-// called with when the library is loaded.
-using PluginEntry = int (*)(void* module, unsigned long reason, void* reserved);
-constexpr unsigned long plugin_attach_reason = 1; // DLL_PROCESS_ATTACH

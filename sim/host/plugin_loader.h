@@ -1,7 +1,7 @@
 // Loading the plugin library and finding its entry point, per platform.
 #pragma once
 
-#include "host/plugin_calls.h"
+#include "host/plugin_entry.h"
 
 #include <cstdint>
 #include <string>

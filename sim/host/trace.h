@@ -3,7 +3,7 @@
 // at, never by address, so the same run reads the same on every platform.
 #pragma once
 
-#include "game/native_call.h"
+#include "game/native_table.h"
 
 #include <cstddef>
 #include <cstdint>
