@@ -198,6 +198,9 @@ set(VARNEL_NATIVE_INVOKE_TEST_SOURCES tests/native_invoke_test.cpp)
 set(VARNEL_NATIVE_SIGNATURE_TEST_SOURCES tests/native_signature_test.cpp)
 set(VARNEL_GAME_DOCUMENTED_TEST_SOURCES tests/game_documented_test.cpp)
 set(VARNEL_RANDOM_TEST_SOURCES tests/random_test.cpp src/core/random.cpp)
+# The fiber tests, on the platform's own fibers and on the ucontext fallback.
+set(VARNEL_FIBER_TEST_SOURCES tests/fiber_test.cpp ${VARNEL_FIBER_SOURCE})
+set(VARNEL_FIBER_UCONTEXT_TEST_SOURCES tests/fiber_test.cpp sim/platform/fiber_ucontext.cpp)
 set(VARNEL_EVENT_LOG_TEST_SOURCES tests/event_log_test.cpp src/core/event_log.cpp)
 set(VARNEL_CALLOUT_TABLES_TEST_SOURCES tests/callout_tables_test.cpp
     src/callouts/vehicle_callout_tables.cpp)

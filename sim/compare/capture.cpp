@@ -26,8 +26,7 @@ bool same_style(const TextStyle& a, const TextStyle& b) {
     return a.font == b.font && a.scale == b.scale && a.size == b.size &&
            std::equal(a.colour, a.colour + 4, b.colour) && a.wrap_start == b.wrap_start &&
            a.wrap_end == b.wrap_end && a.centre == b.centre &&
-           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow) &&
-           std::equal(a.edge, a.edge + 5, b.edge);
+           std::equal(a.dropshadow, a.dropshadow + 5, b.dropshadow);
 }
 
 FrameDrawing drawing_as_compared(const FrameDrawing& drawing) {

@@ -68,7 +68,6 @@ std::string encode(const FrameDrawing& drawing) {
         out.u64(bits(style.wrap_end));
         out.u64(style.centre ? 1 : 0);
         put_ints(out, style.dropshadow, 5);
-        put_ints(out, style.edge, 5);
         out.u64(static_cast<std::uint32_t>(text.sequence));
     }
     out.u64(drawing.rects.size());
@@ -104,7 +103,6 @@ FrameDrawing decode_drawing(std::string_view bytes) {
         style.wrap_end = from_bits(in.u64());
         style.centre = in.u64() != 0;
         get_ints(in, style.dropshadow, 5);
-        get_ints(in, style.edge, 5);
         text.sequence = static_cast<int>(in.u64());
         drawing.texts.push_back(std::move(text));
     }

@@ -19,8 +19,7 @@ struct TextStyle {
     float wrap_end = 1.0f;
     bool centre = false;
     int dropshadow[5] = {};
-    // Always 0: the game's set_text_edge does nothing, so no text has an edge.
-    int edge[5] = {};
+    // No edge: the game's set_text_edge does nothing, so no text has one.
 };
 
 struct TextCommand {

@@ -108,16 +108,9 @@ void add_text(std::string& svg, const TextCommand& text, int w, int h) {
                       hex_colour(style.dropshadow[1], style.dropshadow[2], style.dropshadow[3]) +
                       "\"" + opacity("fill-opacity", style.dropshadow[4]));
     }
-    std::string paint = " fill=\"" + hex_colour(style.colour[0], style.colour[1], style.colour[2]) +
-                        "\"" + opacity("fill-opacity", style.colour[3]);
-    if (style.edge[0] > 0) {
-        // The edge outlines the glyphs under their fill.
-        float stroke = static_cast<float>(style.edge[0]) * em * 0.12f;
-        stroke = stroke < 1.0f ? 1.0f : stroke;
-        paint += " stroke=\"" + hex_colour(style.edge[1], style.edge[2], style.edge[3]) + "\"" +
-                 opacity("stroke-opacity", style.edge[4]) + " stroke-width=\"" + number(stroke) +
-                 "\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
-    }
+    const std::string paint = " fill=\"" +
+                              hex_colour(style.colour[0], style.colour[1], style.colour[2]) + "\"" +
+                              opacity("fill-opacity", style.colour[3]);
     add_lines(svg, lines, line_px, baseline, 0.0f, 0.0f, paint);
     svg += "</g>\n";
 }

@@ -1,6 +1,8 @@
-// A cooperative fiber: one per registered script. Each platform has its own
-// implementation file (ucontext on Linux, Win32 fibers on Windows); nothing
-// else in the simulator knows which one it runs on.
+// A cooperative fiber: one per registered script. One implementation file is
+// built for each system and processor: a hand-written switch on x86-64 POSIX
+// systems (fiber_x86_64.cpp), ucontext on other POSIX ones (fiber_ucontext.cpp,
+// also built and tried by tests/fiber_test.cpp) and Win32 fibers on Windows;
+// nothing else in the simulator knows which one it runs on.
 #pragma once
 
 #include <cstddef>
