@@ -58,7 +58,7 @@ TEST(VarnelSimWrites, AFileThatCannotBeWrittenInFullFailsTheRunNamingIt) {
         {"a PNG the converter could not write", 8 << 10, "--trace-limit 0",
          "wait 50ms\npicture a\n", "a.png: the converter failed"},
         {"a comparison's report past a size limit", 1 << 10, "--compare", "wait 50ms\n",
-         "compare.html; the report is not complete"},
+         "compare.html: File too large; the report is not complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include "compare/capture.h"
 #include "compare/report.h"
+#include "platform/files.h"
 #include "platform/library.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,12 +148,11 @@ int compare_main(int argc, char** argv) {
     }
 
     const fs::path report = fs::path(out_dir) / compare_report_name;
-    std::ofstream file(report, std::ios::binary | std::ios::trunc);
-    file << compare_html(builds, comparisons);
-    file.close();
-    if (file.fail()) {
-        std::fprintf(stderr, "varnel-sim: cannot write %s; the report is not complete\n",
-                     shown_path(report.string()).c_str());
+    if (const std::string reason =
+            write_new_file(report.string(), compare_html(builds, comparisons));
+        !reason.empty()) {
+        std::fprintf(stderr, "varnel-sim: cannot write %s: %s; the report is not complete\n",
+                     shown_path(report.string()).c_str(), reason.c_str());
         return exit_unwritten;
     }
     std::fputs(compare_summary(builds, comparisons).c_str(), stdout);

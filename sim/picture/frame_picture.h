@@ -17,8 +17,10 @@ std::string frame_svg(const FrameDrawing& frame, int screen_w, int screen_h);
 // as spaces.
 std::string xml_text(const std::string& text);
 
-bool write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
-                     const std::string& path);
+// Writes the picture as a new file at path: empty when it is whole,
+// otherwise the system's reason.
+std::string write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
+                            const std::string& path);
 
 // The same picture as a PNG, converted by the given SVG converter (librsvg's
 // command-line tool by default). Short of done, no PNG is left at path.

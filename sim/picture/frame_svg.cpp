@@ -1,8 +1,8 @@
 #include "game/text_metrics.h"
 #include "picture/frame_picture.h"
+#include "platform/files.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -169,10 +169,7 @@ std::string frame_svg(const FrameDrawing& frame, int screen_w, int screen_h) {
     return svg;
 }
 
-bool write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
-                     const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << frame_svg(frame, screen_w, screen_h);
-    file.close();
-    return !file.fail();
+std::string write_frame_svg(const FrameDrawing& frame, int screen_w, int screen_h,
+                            const std::string& path) {
+    return write_new_file(path, frame_svg(frame, screen_w, screen_h));
 }

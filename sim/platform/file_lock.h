@@ -19,5 +19,12 @@ enum class LockResult {
 // file is made (empty); a symbolic link is never followed.
 LockResult lock_file(const std::string& path, bool create, FileLock& lock, std::string& error);
 
+// Writes bytes as the locked file at path, made anew (write_new_file), and
+// moves the lock to the new file: locked when both are done. Otherwise the
+// lock is dropped, and error tells why (failed: the write, and the file is
+// as it was; held_elsewhere: another process locked the new file first).
+LockResult replace_locked_file(const std::string& path, const std::string& bytes, FileLock& lock,
+                               std::string& error);
+
 // Drops the lock and closes the file; quiet when none is held.
 void unlock_file(FileLock& lock);

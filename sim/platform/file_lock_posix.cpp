@@ -2,6 +2,8 @@
 // it, so reading and rewriting the locked file keeps the lock.
 #include "platform/file_lock.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,8 +35,32 @@ LockResult lock_file(const std::string& path, bool create, FileLock& lock, std::
         error = std::strerror(failure);
         return LockResult::failed;
     }
+    // A file replaced by renaming another over it after it was opened here:
+    // the lock won guards nothing, and whoever replaced it holds the new one.
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0 || named.st_ino != status.st_ino ||
+        named.st_dev != status.st_dev) {
+        close(fd);
+        return LockResult::held_elsewhere;
+    }
     lock.handle = fd;
     return LockResult::locked;
+}
+
+LockResult replace_locked_file(const std::string& path, const std::string& bytes, FileLock& lock,
+                               std::string& error) {
+    // The old file's lock is held until the new one is locked: whoever opens
+    // either meanwhile finds it held.
+    error = write_new_file(path, bytes);
+    if (!error.empty()) {
+        unlock_file(lock);
+        return LockResult::failed;
+    }
+    FileLock fresh;
+    const LockResult result = lock_file(path, false, fresh, error);
+    unlock_file(lock);
+    lock = fresh;
+    return result;
 }
 
 void unlock_file(FileLock& lock) {

@@ -2,6 +2,8 @@
 // bytes stay writable through other handles while the lock is held.
 #include "platform/file_lock.h"
 
+#include "platform/files.h"
+
 #include <filesystem>
 #include <windows.h>
 
@@ -36,6 +38,19 @@ LockResult lock_file(const std::string& path, bool create, FileLock& lock, std::
     }
     lock.handle = reinterpret_cast<std::intptr_t>(file);
     return LockResult::locked;
+}
+
+LockResult replace_locked_file(const std::string& path, const std::string& bytes, FileLock& lock,
+                               std::string& error) {
+    // Windows renames nothing over a file open elsewhere, this process's own
+    // handle included: the lock is let go for the rename, and whoever takes
+    // it meanwhile is told as holding it.
+    unlock_file(lock);
+    error = write_new_file(path, bytes);
+    if (!error.empty()) {
+        return LockResult::failed;
+    }
+    return lock_file(path, false, lock, error);
 }
 
 void unlock_file(FileLock& lock) {

@@ -31,3 +31,12 @@ bool can_write_in(const std::string& folder);
 // Whether the disk holding path has no room left for this user: files
 // written there by someone who does not check (the plugin's log) may be cut.
 bool disk_full(const std::string& path);
+
+// Writes bytes as the file at path, made anew in path's folder: written under
+// path + new_file_scratch_suffix (never through a link: a file or link already
+// at that name is an error), flushed to the disk, then renamed over path. So a
+// link or a hard-linked file at path is replaced, never written through, and
+// path holds either its old bytes or all the new ones. Empty when the whole
+// file is there; otherwise the system's reason, the scratch name gone.
+std::string write_new_file(const std::string& path, const std::string& bytes);
+constexpr const char* new_file_scratch_suffix = ".part";

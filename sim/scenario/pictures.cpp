@@ -3,8 +3,6 @@
 #include "picture/frame_picture.h"
 #include "scenario/words.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -19,9 +17,9 @@ bool save_picture(const Screen& screen, const std::string& dir, const std::strin
     const FrameDrawing& frame = screen.current;
     const std::filesystem::path base = std::filesystem::path(dir) / name;
     const std::string svg = base.string() + ".svg";
-    errno = 0;
-    if (!write_frame_svg(frame, frame.width, frame.height, svg)) {
-        error = printable(svg, std::string::npos) + ": " + std::strerror(errno != 0 ? errno : EIO);
+    if (const std::string reason = write_frame_svg(frame, frame.width, frame.height, svg);
+        !reason.empty()) {
+        error = printable(svg, std::string::npos) + ": " + reason;
         return false;
     }
     // A PNG only where a converter is installed, and up to an 8K screen: a

@@ -2,12 +2,12 @@
 
 #include "game/plugin_facts.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "scenario/output_names.h"
 #include "scenario/words.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -54,24 +54,44 @@ struct Folder {
     std::vector<std::string> entries; // everything else in it
 };
 
+// A marker names at most the run's own files and its pictures' (a few
+// hundred short names): one larger is no run's, and is not read whole.
+constexpr std::size_t marker_max_bytes = 256 << 10;
+
 // Reads the marker's names; false when it is not a run's marker. An empty
 // marker is one: a run stopped between making it and writing it.
 bool read_marker(const fs::path& path, std::vector<std::string>& names) {
-    std::ifstream file(path, std::ios::binary);
+    const InputFile file = read_input_file(path.string(), marker_max_bytes);
+    if (file.result != InputRead::read) {
+        return false;
+    }
+    std::istringstream lines(file.text);
     std::string line;
-    if (!std::getline(file, line)) {
-        return file.eof() && !file.bad();
+    if (!std::getline(lines, line)) {
+        return true;
     }
     if (line != marker_header) {
         return false;
     }
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         if (!run_file_name(line)) {
             return false;
         }
         names.push_back(line);
     }
-    return !file.bad();
+    return true;
+}
+
+// Whether name is the scratch copy of a listed file (or of the marker) that
+// a run stopped while writing it left behind.
+bool scratch_of_listed(const std::string& name, const std::vector<std::string>& listed) {
+    const std::string suffix = new_file_scratch_suffix;
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    const std::string file = name.substr(0, name.size() - suffix.size());
+    return file == run_marker_name || std::find(listed.begin(), listed.end(), file) != listed.end();
 }
 
 // The path itself, or the nearest folder above it, that exists.
@@ -148,7 +168,8 @@ std::string look(const fs::path& dir, Folder& folder) {
                "folder yourself, or choose another --out.)";
     }
     for (const std::string& name : folder.entries) {
-        if (std::find(folder.listed.begin(), folder.listed.end(), name) == folder.listed.end()) {
+        if (std::find(folder.listed.begin(), folder.listed.end(), name) == folder.listed.end() &&
+            !scratch_of_listed(name, folder.listed)) {
             return shown_path(dir.string()) + " holds " + printable(name) +
                    ", which no run wrote there; " + rule;
         }
@@ -260,18 +281,19 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
             return false;
         }
     }
-    std::ostringstream text;
-    text << marker_header << '\n';
+    std::string text = std::string(marker_header) + '\n';
     for (const std::string& name : files) {
-        text << name << '\n';
+        text += name + '\n';
     }
-    // Rewritten in place: the lock is on this very file.
-    std::ofstream out(marker, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (out.fail()) {
-        error = "cannot write " + shown_path(marker.string());
-        unlock_file(lock);
+    // Renamed over the old marker, which a backup may share by a hard link.
+    switch (replace_locked_file(marker.string(), text, lock, error)) {
+    case LockResult::locked:
+        break;
+    case LockResult::held_elsewhere:
+        error = in_use(dir);
+        return false;
+    case LockResult::failed:
+        error = "cannot write " + shown_path(marker.string()) + ": " + error;
         return false;
     }
     return true;

@@ -1,0 +1,136 @@
+// Every file a run writes is made anew in its own folder: a link or a
+// hard-linked file standing at its name is replaced, never written through,
+// and a write cut short leaves the file as it was and says why.
+#include "scenario/run_folder.h"
+#include "scenario_support.h"
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// write_new_file in a child process under a file-size limit (bytes; 0:
+// none), as a full disk would cut it. Returns its reason, or "" when whole.
+std::string write_limited(const fs::path& path, const std::string& bytes, rlim_t limit) {
+    const fs::path said = path.parent_path().parent_path() / "reason.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        if (limit > 0) {
+            const rlimit size{limit, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        const std::string reason = write_new_file(path.string(), bytes);
+        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &none);
+        std::ofstream(said, std::ios::binary) << reason;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return read_text(said);
+}
+
+} // namespace
+
+TEST(VarnelSimLinks, ANewFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& elsewhere)> setup;
+        rlim_t limit;
+        std::string reason;     // "" when the file is written whole
+        std::string file_after; // what the file's name then holds
+    };
+    const std::string fresh = std::string(8 << 10, 'n');
+    const Case cases[] = {
+        {"no file there yet", [](const fs::path&, const fs::path&) {}, 0, "", fresh},
+        {"a file of the run's from before",
+         [](const fs::path& dir, const fs::path&) { write(dir / "file.txt", "old"); }, 0, "",
+         fresh},
+        {"a symbolic link to a file of the user's",
+         [](const fs::path& dir, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "precious.txt", dir / "file.txt");
+         },
+         0, "", fresh},
+        {"a hard link to a file of the user's",
+         [](const fs::path& dir, const fs::path& elsewhere) {
+             fs::create_hard_link(elsewhere / "precious.txt", dir / "file.txt");
+         },
+         0, "", fresh},
+        {"a symbolic link at the scratch name",
+         [](const fs::path& dir, const fs::path& elsewhere) {
+             write(dir / "file.txt", "old");
+             fs::create_symlink(elsewhere / "precious.txt", dir / "file.txt.part");
+         },
+         0, "File exists", "old"},
+        {"a full disk partway through the file",
+         [](const fs::path& dir, const fs::path&) { write(dir / "file.txt", "old"); }, 4 << 10,
+         "File too large", "old"},
+        {"a full disk at the first byte",
+         [](const fs::path& dir, const fs::path&) { write(dir / "file.txt", "old"); }, 1,
+         "File too large", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fresh_dir("links");
+        const fs::path dir = root / "run";
+        const fs::path elsewhere = root / "elsewhere";
+        write(elsewhere / "precious.txt", "mine");
+        fs::create_directories(dir);
+        c.setup(dir, elsewhere);
+        EXPECT_EQ(write_limited(dir / "file.txt", fresh, c.limit), c.reason);
+        EXPECT_EQ(read_text(elsewhere / "precious.txt"), "mine");
+        EXPECT_EQ(read_text(dir / "file.txt"), c.file_after);
+        EXPECT_FALSE(fs::is_symlink(dir / "file.txt"));
+        // The scratch copy goes with a failed write; one in the way is not the run's.
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / "file.txt.part")), c.reason == "File exists");
+    }
+}
+
+// A backup of a run's folder made with hard links (cp -al) shares every file
+// with it: the next run into the folder, or comparison, leaves the backup
+// byte for byte, marker included.
+TEST(VarnelSimLinks, AHardLinkedBackupOfARunFolderIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        std::string arguments; // before --out FOLDER FILE
+    };
+    const Case cases[] = {
+        {"a run", ""},
+        {"a comparison", "--compare " VARNEL_PLUGIN_LIB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fresh_dir("backup");
+        const fs::path folder = root / "out" / "shot";
+        const std::string out = c.arguments.empty() ? (root / "out").string() : folder.string();
+        const fs::path file = write_file("shot.scn", "wait 50ms\npicture shot\n");
+        const std::string command = c.arguments + " --out " + out + " " + file.string();
+        std::string output;
+        ASSERT_EQ(run_command(command, output), 0) << output;
+        std::vector<std::pair<std::string, std::string>> backup;
+        fs::create_directories(root / "backup");
+        for (const std::string& name : tree(folder)) {
+            backup.emplace_back(name, read_text(folder / name));
+            fs::create_hard_link(folder / name, root / "backup" / name);
+        }
+        // The same name, other files: every one the run writes differs.
+        write_file("shot.scn", "wait 100ms\npicture other\n");
+        ASSERT_EQ(run_command(command, output), 0) << output;
+        bool rewritten = false;
+        for (const auto& [name, text] : backup) {
+            EXPECT_EQ(read_text(root / "backup" / name), text) << name;
+            rewritten =
+                rewritten || (fs::exists(folder / name) && read_text(folder / name) != text);
+        }
+        EXPECT_TRUE(rewritten) << "the second run wrote other bytes under the same names";
+    }
+}
