@@ -4,9 +4,12 @@
 #include "scenario/run_folder.h"
 #include "scenario_support.h"
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -132,5 +135,67 @@ TEST(VarnelSimLinks, AHardLinkedBackupOfARunFolderIsLeftAsItWas) {
                 rewritten || (fs::exists(folder / name) && read_text(folder / name) != text);
         }
         EXPECT_TRUE(rewritten) << "the second run wrote other bytes under the same names";
+    }
+}
+
+// A live session saves its recording under the second's name in --out, a
+// folder others may share: whatever stands under the next seconds' names is
+// replaced, never written through, and a save that fails is no success.
+TEST(VarnelSimLinks, ALiveSaveIsMadeAnewOrFailsWithExitStatus4) {
+    struct Case {
+        const char* what;
+        bool scratch_taken; // a folder at each name's scratch name, so that no save can be made
+        int status;
+        const char* said; // on standard output or standard error
+    };
+    const Case cases[] = {
+        {"links to a file of the user's under the names", false, 0, "recording saved: "},
+        {"the saves' scratch names taken", true, 4, "; the recording is not saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fresh_dir("live-save");
+        write(root / "precious.txt", "mine");
+        write(root / "first.scn", "wait 50ms\n");
+        const std::time_t now = std::time(nullptr);
+        for (int second = -1; second < 60; ++second) {
+            const std::time_t when = now + second;
+            char name[40];
+            std::strftime(name, sizeof name, "live-%Y%m%d-%H%M%S.scn", std::gmtime(&when));
+            fs::create_directories(root / "out");
+            fs::create_symlink(root / "precious.txt", root / "out" / name);
+            if (c.scratch_taken) {
+                fs::create_directories(root / "out" / (std::string(name) + ".part"));
+            }
+        }
+        const pid_t session = fork();
+        ASSERT_GE(session, 0);
+        if (session == 0) {
+            std::freopen((root / "said.txt").c_str(), "w", stdout);
+            dup2(fileno(stdout), 2);
+            execl(VARNEL_SIM_PATH, VARNEL_SIM_PATH, "--live", "--port", "0", "--out",
+                  (root / "out").c_str(), (root / "first.scn").c_str(), nullptr);
+            _exit(127);
+        }
+        // Under way once the plugin writes its log.
+        for (int i = 0; i < 500 && read_text(root / "out" / "live" / "KORVAN.log").empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(session, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(session, &status, 0), session);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        const std::string said = read_text(root / "said.txt");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("recording saved") == std::string::npos, c.scratch_taken) << said;
+        EXPECT_EQ(read_text(root / "precious.txt"), "mine");
+        int saves = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "out")) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                ++saves;
+                EXPECT_EQ(read_text(entry.path()).rfind("# Played live", 0), 0u);
+            }
+        }
+        EXPECT_EQ(saves, c.scratch_taken ? 0 : 1);
     }
 }

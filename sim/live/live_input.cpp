@@ -2,15 +2,16 @@
 // it plays, recorded as the scenario line that replays it.
 #include "live/live_run.h"
 
+#include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "platform/wall_clock.h"
 #include "scenario/key_names.h"
 #include "scenario/parser.h"
+#include "scenario/words.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -68,23 +69,30 @@ void LiveRun::note_speed() {
                                     : "# pace.speed x" + std::to_string(pace.speed));
 }
 
-void LiveRun::save() {
+bool LiveRun::save() {
     const std::string text = recording.text(build);
+    shared.saved_whole = false;
     if (!recording.has_commands()) {
         shared.saved = "nothing played yet: no recording to save";
-        return;
+        return true;
     }
     if (options.out_dir.empty()) {
         shared.saved = "no --out folder was given: use Download to keep the recording";
-        return;
+        return true;
     }
     const fs::path path = fs::path(options.out_dir) / ("live-" + utc_stamp() + ".scn");
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    file.close();
-    shared.saved = file.fail() ? "could not write " + path.string() : path.string();
-    std::printf("recording saved: %s\n", shared.saved.c_str());
+    const std::string shown = shown_path(path.string());
+    if (const std::string reason = write_new_file(path.string(), text); !reason.empty()) {
+        shared.saved = "could not write " + shown + ": " + reason;
+        std::fprintf(stderr, "varnel-sim: cannot write %s: %s; the recording is not saved\n",
+                     shown.c_str(), reason.c_str());
+        return false;
+    }
+    shared.saved = shown;
+    shared.saved_whole = true;
+    std::printf("recording saved: %s\n", shown.c_str());
     std::fflush(stdout);
+    return true;
 }
 
 void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {

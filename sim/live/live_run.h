@@ -116,7 +116,9 @@ struct LiveRun {
     bool command_of(const std::string& line, Command& command);
     std::string event_refused(const LiveInput& input, const RunWatch& watch);
     void note_speed();
-    void save();
+    // Saves the recording as a new file in --out; false when that failed
+    // (the terminal and the page are told why).
+    bool save();
     void take_input(const LiveInput& input, RunWatch& watch);
     static int key_code_of(const std::string& name);
     void publish(Sim& sim, RunWatch& watch);

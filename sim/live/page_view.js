@@ -164,7 +164,7 @@ function show(reply) {
   $("clock").textContent = `frame ${s.frame} · ${s.game_time} · tick ${s.tick} · ` +
     (s.paused ? "paused" : s.speed === 0 ? "as fast as possible" : `×${s.speed}`);
   $("notice").textContent = refusal || s.notice;
-  $("saved").textContent = reply.saved ? "saved: " + reply.saved : s.can_save ? "" : "no --out folder: Save is off, Download works";
+  $("saved").textContent = reply.saved ? (reply.saved_whole ? "saved: " : "not saved: ") + reply.saved : s.can_save ? "" : "no --out folder: Save is off, Download works";
   $("recorded").textContent = `${s.recorded_lines} lines played live so far` +
     (s.replay_on_reload ? "; a rebuilt plugin replays them" : "");
   $("pause").textContent = s.paused ? "Resume" : "Pause";

@@ -87,6 +87,7 @@ LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
         {"version", shared.version},
         {"svg_id", shared.svg_id},
         {"saved", shared.saved},
+        {"saved_whole", shared.saved_whole},
     };
     if (!granted.empty()) {
         json["token"] = granted;

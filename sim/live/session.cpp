@@ -257,7 +257,8 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             live_trace_end(run.trace);
             if (!options.out_dir.empty()) {
                 std::lock_guard lock(shared.mutex);
-                run.save();
+                // A recording that could not be kept is a failed write: exit 4.
+                return run.save() ? 0 : 4;
             }
             return 0;
         case End::reload:

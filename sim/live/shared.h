@@ -42,6 +42,7 @@ struct LiveShared {
     std::string recording;               // the scenario played so far, but for its last frames
     std::uint64_t recording_wait_ms = 0; // those frames: the wait that ends it
     std::string saved;                   // where the last save went, or why it failed
+    bool saved_whole = false;            // the last save is written in full at saved
     std::string cut_recording;           // the branch undo puts back; empty before a cut
 
     // Each run's frames as played, and the previous build's (its own mutex).
