@@ -119,7 +119,8 @@ int compare_main(int argc, char** argv) {
     catch_stop_signals(true);
     // Held until the process ends: no other run clears the folder meanwhile.
     FileLock lock;
-    if (std::string error; !prepare_run_folder(out_dir, {compare_report_name}, lock, error)) {
+    // The last report stays until the new one replaces it whole.
+    if (std::string error; !prepare_run_folder(out_dir, {compare_report_name}, lock, error, true)) {
         std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
         return exit_bad_input;
     }

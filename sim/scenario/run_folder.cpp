@@ -245,7 +245,7 @@ std::string run_folder_problem(const fs::path& dir) {
 }
 
 bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& files, FileLock& lock,
-                        std::string& error) {
+                        std::string& error, bool keep_listed) {
     Folder folder;
     if (error = look(dir, folder); !error.empty()) {
         return false;
@@ -275,6 +275,11 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
         return false;
     }
     for (const std::string& name : folder.entries) {
+        // A file the run writes anew by renaming over it can stay until then:
+        // a run refused or stopped on the way leaves the last good one.
+        if (keep_listed && std::find(files.begin(), files.end(), name) != files.end()) {
+            continue;
+        }
         if (!fs::remove(dir / name, ec) || ec) {
             error = "cannot remove " + shown_path((dir / name).string()) + ": " + ec.message();
             unlock_file(lock);

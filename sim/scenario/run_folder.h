@@ -26,10 +26,11 @@ std::string run_folder_problem(const std::filesystem::path& dir);
 
 // Makes dir ready for a run that writes files: takes the lock (held in lock
 // until unlock_file or the end of the process), removes the files an earlier
-// run wrote and names files in the marker. False, with why in error, when
-// it cannot; then nothing was removed.
+// run wrote and names files in the marker. With keep_listed, an earlier
+// run's file that is among files stays, for the run to replace whole. False,
+// with why in error, when it cannot; then nothing was removed.
 bool prepare_run_folder(const std::filesystem::path& dir, const std::vector<std::string>& files,
-                        FileLock& lock, std::string& error);
+                        FileLock& lock, std::string& error, bool keep_listed = false);
 
 // Checks --out and every scenario's folder in it before anything runs, with
 // the messages the run would give; one line in errors per problem.
