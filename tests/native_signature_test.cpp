@@ -11,6 +11,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -295,6 +297,13 @@ TEST(NativeSignatures, EveryGameModelRowIsTheGamesSignature) {
         const std::string pushed_args = std::string(game.args).substr(0, pushed_count(game));
         EXPECT_EQ(row->args, pushed_args) << game.name << " (" << row->name << ")";
         EXPECT_EQ(row->result, game.result) << game.name << " (" << row->name << ")";
+    }
+}
+
+// A trace entry keeps each argument of a call: no row may take more.
+TEST(NativeSignatures, NoRowTakesMoreArgumentsThanATraceEntryHolds) {
+    for (const NativeInfo& row : all_natives()) {
+        EXPECT_LE(std::strlen(row.args), static_cast<std::size_t>(native_max_args)) << row.name;
     }
 }
 

@@ -7,6 +7,10 @@
 #include <span>
 
 struct NativeCall;
+
+// The most arguments a row declares: what a trace entry holds for one call
+// (held for every row by tests/native_signature_test.cpp).
+constexpr int native_max_args = 16;
 struct World;
 using NativeHandler = void (*)(World&, NativeCall&);
 

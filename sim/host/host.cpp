@@ -3,17 +3,29 @@
 #include "game/plugin_facts.h"
 #include "platform/game_process.h"
 
+#include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 Host* active_host = nullptr;
 
 namespace {
 
+// A fault inside a script: host_fail parks the script's fiber for good (its
+// slot is stopped, and a stopped slot is never switched to again), so the code
+// after a call of this may rely on it not returning.
+[[noreturn]] void fail_script(Host& h, const char* message) {
+    assert(h.current_script >= 0 && "only a script's own call can park it");
+    host_fail(h, message);
+    std::abort(); // not reached
+}
+
 void script_entry(void* argument) {
     auto* slot = static_cast<ScriptSlot*>(argument);
     slot->entry();
-    // A script that returns is finished: it never runs again.
-    host_fail(*active_host, "a script returned from its loop");
+    // A script that returns is finished: it never runs again. A fiber's entry
+    // must not return, and this one does not.
+    fail_script(*active_host, "a script returned from its loop");
 }
 
 Host& host() { return *active_host; }
@@ -155,7 +167,7 @@ void host_script_wait(std::uint32_t milliseconds) {
         return;
     }
     if (h.call_open) {
-        host_fail(h, "scriptWait inside a native call");
+        fail_script(h, "scriptWait inside a native call");
     }
     h.scripts[static_cast<std::size_t>(h.current_script)].wake_tick =
         h.now + static_cast<std::uint32_t>(milliseconds);
@@ -171,7 +183,7 @@ void host_native_init(std::uint64_t hash) {
         return;
     }
     if (h.call_open) {
-        host_fail(h, "nativeInit before the previous call was made");
+        fail_script(h, "nativeInit before the previous call was made");
     }
     h.call_open = true;
     h.call_hash = hash;
@@ -187,10 +199,10 @@ void host_native_push(std::uint64_t slot) {
         return;
     }
     if (!h.call_open) {
-        host_fail(h, "nativePush64 without nativeInit");
+        fail_script(h, "nativePush64 without nativeInit");
     }
-    if (h.call_argc >= 32) {
-        host_fail(h, "more than 32 arguments pushed");
+    if (h.call_argc >= max_pushed_args) {
+        fail_script(h, "more than 32 arguments pushed");
     }
     h.call_args[h.call_argc++] = slot;
 }
@@ -205,7 +217,7 @@ std::uint64_t* host_native_call() {
         return no_result;
     }
     if (!h.call_open) {
-        host_fail(h, "nativeCall without nativeInit");
+        fail_script(h, "nativeCall without nativeInit");
     }
     h.call_open = false;
     const NativeInfo* native = find_native(h.call_hash);
@@ -213,7 +225,7 @@ std::uint64_t* host_native_call() {
         char message[64];
         std::snprintf(message, sizeof message, "unknown native 0x%016llX",
                       static_cast<unsigned long long>(h.call_hash));
-        host_fail(h, message);
+        fail_script(h, message);
     }
     const int expected = static_cast<int>(std::char_traits<char>::length(native->args));
     if (h.call_argc != expected) {
@@ -221,7 +233,7 @@ std::uint64_t* host_native_call() {
         char message[128];
         std::snprintf(message, sizeof message, "%s takes %d arguments, got %d", native->name,
                       expected, h.call_argc);
-        host_fail(h, message);
+        fail_script(h, message);
     }
 
     TraceEntry entry;
@@ -259,13 +271,13 @@ std::uint64_t* host_native_call() {
         std::snprintf(message, sizeof message,
                       "the handler of %s read argument %d as another kind than the game's",
                       native->name, h.call.misread + 1);
-        host_fail(h, message);
+        fail_script(h, message);
     }
     if (h.call.misanswered) {
         char message[160];
         std::snprintf(message, sizeof message,
                       "the handler of %s answered in another kind than the game's", native->name);
-        host_fail(h, message);
+        fail_script(h, message);
     }
 
     for (int n = 0; n < expected; ++n) {

@@ -23,6 +23,10 @@ struct ScriptSlot {
 };
 
 constexpr std::size_t max_scripts = 16;
+// The arguments a script may push for one call; the game's rows take fewer
+// (native_max_args), and a call whose count is not its row's fails.
+constexpr int max_pushed_args = 32;
+static_assert(native_max_args <= max_pushed_args);
 
 struct Host {
     World world;
@@ -45,7 +49,7 @@ struct Host {
     // The native call being built.
     bool call_open = false;
     std::uint64_t call_hash = 0;
-    std::uint64_t call_args[32] = {};
+    std::uint64_t call_args[max_pushed_args] = {};
     int call_argc = 0;
     NativeCall call;
     // The native whose handler runs now, for a fault report.

@@ -23,7 +23,7 @@ struct TraceEntry {
     // Per argument kind: the slot itself; for a text, its index in the text
     // pool; for an int*, the value before the call in the low half and after
     // it in the high half.
-    std::uint64_t args[16] = {};
+    std::uint64_t args[native_max_args] = {};
     // A position written through a pointer argument (the road-node search).
     float written_vector[3] = {};
     std::uint64_t result[3] = {};
