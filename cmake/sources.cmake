@@ -126,6 +126,7 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/run_output.cpp
     sim/scenario/run_watch.cpp
     sim/scenario/runner.cpp
+    sim/scenario/runner_steps.cpp
     sim/scenario/screen_reading.cpp
     sim/scenario/words.cpp
 )

@@ -193,9 +193,6 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run_options.out_dir = run_dir.string();
         // A live session lasts as long as the modder plays.
         run_options.max_game_ms = std::numeric_limits<std::uint32_t>::max();
-        run_options.next_command = [&run](Sim& sim, RunWatch& watch, Command& command) {
-            return run.next(sim, watch, command);
-        };
         // The session writes the trace itself: a replay skips what it holds.
         run_options.trace_limit_bytes = 0;
         run_options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
@@ -217,7 +214,12 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         std::ostream timeline(&run.part->timeline);
         RunResult result;
         if (build.error.empty()) {
-            result = run_scenario(scenario, run_options, timeline);
+            ScenarioRun runner(scenario, run_options, timeline);
+            for (Command command; runner.going() &&
+                                  run.next(runner.sim(), runner.watch(), command);) {
+                runner.play(command);
+            }
+            result = runner.finish();
         } else {
             result.failures.push_back(build.error);
         }

@@ -1,13 +1,14 @@
 #include "live/travel.h"
 
 #include "scenario/key_names.h"
+#include "scenario/runner.h"
 
 #include <utility>
 
 std::uint64_t Travel::frames_of(const BranchStep& step) const {
     switch (step.command.op) {
     case Command::Op::wait:
-        return (std::uint64_t{step.command.ms} + frame_ms - 1) / frame_ms;
+        return wait_frames(step.command.ms, frame_ms);
     case Command::Op::wait_until: {
         const auto found = until_frames.find(step.command.line);
         return found == until_frames.end() ? unknown_frames : found->second;
@@ -25,16 +26,10 @@ std::vector<BranchStep> branch_steps(const std::vector<Command>& commands) {
             steps.push_back({command, BranchStep::Piece::whole, 0});
             continue;
         }
-        // The runner plays a hold as exactly these three: key down, a wait, key up.
-        BranchStep step{command, BranchStep::Piece::hold_down, command.ms};
-        step.command.op = Command::Op::key_down;
-        steps.push_back(step);
-        step.piece = BranchStep::Piece::hold_wait;
-        step.command.op = Command::Op::wait;
-        steps.push_back(step);
-        step.piece = BranchStep::Piece::hold_up;
-        step.command.op = Command::Op::key_up;
-        steps.push_back(step);
+        const std::array<Command, 3> pieces = hold_pieces(command);
+        steps.push_back({pieces[0], BranchStep::Piece::hold_down, command.ms});
+        steps.push_back({pieces[1], BranchStep::Piece::hold_wait, command.ms});
+        steps.push_back({pieces[2], BranchStep::Piece::hold_up, command.ms});
     }
     return steps;
 }

@@ -4,8 +4,10 @@
 
 #include "scenario/scenario.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,10 +50,6 @@ struct RunOptions {
     // Asked before every frame: the name of a signal that asks the run to
     // stop, or null. May be empty.
     std::function<const char*()> stop_requested;
-    // Live play: once the file's commands are done, asks for one more command
-    // at a time until it returns false. Each runs exactly as a line of the
-    // file would, so what is played live can be written down and replayed.
-    std::function<bool(Sim&, RunWatch&, Command&)> next_command;
     // Told of every native call once the game has answered it, as trace.txt
     // is; may be empty.
     std::function<void(const Trace&, const TraceEntry&)> on_native;
@@ -84,4 +82,44 @@ struct RunResult {
     std::string fault;
 };
 
+// A run its caller drives: made (the folder, the files, the game started),
+// given one command at a time, each played exactly as a line of a file would
+// be (so what is played live can be written down and replayed), then
+// finished. The scenario, the options and the timeline must outlive it.
+class ScenarioRun {
+  public:
+    ScenarioRun(const Scenario& scenario, const RunOptions& options, std::ostream& timeline);
+    ~ScenarioRun();
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
+
+    // Whether the game started and no command has stopped the run yet.
+    bool going() const;
+    // Plays one command; false when it stopped the run (or the run had stopped).
+    bool play(const Command& command);
+    // Plays the scenario's own commands in order, until one stops the run.
+    bool play_file();
+    // The game and what the run has seen of it; only while going().
+    Sim& sim();
+    RunWatch& watch();
+    // Ends the run: the game is stopped, the files closed, the summary
+    // written. Called once; nothing may be played after it.
+    RunResult finish();
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+// The whole file played: a ScenarioRun made, its commands played, finished.
 RunResult run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& timeline);
+
+// The frames a wait of ms plays at frame_ms a frame: whole frames until ms of
+// game time have passed.
+constexpr std::uint64_t wait_frames(std::uint32_t ms, std::uint32_t frame_ms) {
+    return (std::uint64_t{ms} + frame_ms - 1) / frame_ms;
+}
+
+// The commands a hold is played as: its key down, a wait of its time, its key up.
+std::array<Command, 3> hold_pieces(const Command& hold);
