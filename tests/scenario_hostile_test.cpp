@@ -250,6 +250,10 @@ TEST(VarnelSimHostile, RefusesBadOptionsAndInputWithExitStatus2) {
         {"--frobnicate " + good.string(), "unknown option '--frobnicate'"},
         {"\"$(printf '%s\\033[2J' --)\" " + good.string(), "unknown option '--\\x1B[2J'"},
         {"--out " + a_file.string() + " " + good.string(), "there is a file of that name"},
+        // The live session's options name what is missing, not an unknown option.
+        {"--live --break-on", "--break-on needs a value"},
+        {"--live --port", "--port needs a value"},
+        {"--live --plugin", "--plugin needs a value"},
     };
     for (const Case& c : cases) {
         std::string output;

@@ -17,9 +17,12 @@
 
 namespace {
 
-// A path or word from the command line as a message shows it: escaped, so
-// no byte of it reaches the terminal as a control.
 constexpr int default_port = 8765;
+
+// The options that take a value: the next argument.
+bool takes_value(const std::string& arg) {
+    return arg == "--port" || arg == "--out" || arg == "--plugin" || arg == "--break-on";
+}
 
 void print_live_help() {
     std::printf(
@@ -68,6 +71,9 @@ int live_main(int argc, char** argv) {
         const bool has_value = i + 1 < argc;
         if (arg == "--live") {
             continue;
+        } else if (!has_value && takes_value(arg)) {
+            std::fprintf(stderr, "varnel-sim: %s needs a value (see --live --help)\n", arg.c_str());
+            return 2;
         } else if (arg == "--help" || arg == "-h") {
             print_live_help();
             return 0;

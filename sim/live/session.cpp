@@ -7,6 +7,7 @@
 #include "platform/stop_signals.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
+#include "scenario/words.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +155,11 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             build = copies.empty() ? PluginBuild{{}, {}, "cannot make a temporary folder"}
                                    : take_plugin_build(options.plugin_path, copies, build_number);
             run.build = build.label;
+            if (change == PlayChange::rebuilt || change == PlayChange::rebuilt_fresh) {
+                std::printf("session reloads the rebuilt plugin: %s\n",
+                            shown_path(run.build).c_str());
+                std::fflush(stdout);
+            }
         }
         // Nothing of the run before carries over: its keys, inputs, timeline,
         // what the page was given of it, how it ended.
@@ -215,8 +221,8 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         RunResult result;
         if (build.error.empty()) {
             ScenarioRun runner(scenario, run_options, timeline);
-            for (Command command; runner.going() &&
-                                  run.next(runner.sim(), runner.watch(), command);) {
+            for (Command command;
+                 runner.going() && run.next(runner.sim(), runner.watch(), command);) {
                 runner.play(command);
             }
             result = runner.finish();
@@ -226,9 +232,10 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         if (run.part->end == End::travel) {
             continue;
         }
-        std::printf("session %s: %s\n",
-                    run.part->end == End::reload ? "reloads the rebuilt plugin" : "run ended",
-                    run.build.c_str());
+        if (run.part->end != End::reload) {
+            std::printf("session run ended: %s\n", shown_path(run.build).c_str());
+            std::fflush(stdout);
+        }
 
         if (run.part->end == End::none) {
             // The run stopped by itself: show why, and wait for a rebuild,
