@@ -5,15 +5,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
-std::string build_label(const std::string& path, const std::string& bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char byte : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
+namespace {
+
+constexpr std::uint64_t fnv_start = 0xcbf29ce484222325ull;
+
+std::uint64_t fnv_add(std::uint64_t hash, const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
     }
+    return hash;
+}
+
+std::string label_of(const std::string& path, std::uint64_t hash) {
     std::error_code ec;
     const auto written = fs::last_write_time(path, ec);
     char when[32] = "?";
@@ -35,9 +42,20 @@ std::string build_label(const std::string& path, const std::string& bytes) {
     return fs::path(path).filename().string() + ", built " + when + ", fnv " + hex;
 }
 
+} // namespace
+
+std::string build_label(const std::string& path, const std::string& bytes) {
+    return label_of(path, fnv_add(fnv_start, bytes.data(), bytes.size()));
+}
+
 std::string build_label(const std::string& path) {
+    // Hashed as it is read: a build of any size costs no more memory than this.
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return file ? build_label(path, bytes.str()) : fs::path(path).filename().string();
+    std::vector<char> chunk(64 << 10);
+    std::uint64_t hash = fnv_start;
+    while (file) {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        hash = fnv_add(hash, chunk.data(), static_cast<std::size_t>(file.gcount()));
+    }
+    return file.bad() || !file.eof() ? fs::path(path).filename().string() : label_of(path, hash);
 }

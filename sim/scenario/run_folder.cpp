@@ -54,10 +54,6 @@ struct Folder {
     std::vector<std::string> entries; // everything else in it
 };
 
-// A marker names at most the run's own files and its pictures' (a few
-// hundred short names): one larger is no run's, and is not read whole.
-constexpr std::size_t marker_max_bytes = 256 << 10;
-
 // Reads the marker's names; false when it is not a run's marker. An empty
 // marker is one: a run stopped between making it and writing it.
 bool read_marker(const fs::path& path, std::vector<std::string>& names) {

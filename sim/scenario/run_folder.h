@@ -12,6 +12,9 @@
 #include <vector>
 
 constexpr const char* run_marker_name = "varnel-run.txt";
+// A marker names at most the run's own files and its pictures' (a few
+// hundred short names): one larger is no run's, and is not read whole.
+constexpr std::size_t marker_max_bytes = 256 << 10;
 // The one file a --compare run writes into its folder.
 constexpr const char* compare_report_name = "compare.html";
 
