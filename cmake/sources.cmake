@@ -240,6 +240,7 @@ set(VARNEL_SCENARIO_HOSTILE_TEST_SOURCES
     tests/scenario_hostile_links_test.cpp
     tests/scenario_hostile_refusals_test.cpp
     tests/scenario_hostile_reads_test.cpp
+    tests/scenario_hostile_live_test.cpp
 )
 set(VARNEL_CALLOUT_GENERATOR_TEST_SOURCES tests/callout_generator_test.cpp)
 set(VARNEL_CALLOUT_SCENARIO_TEST_SOURCES tests/callout_scenario_test.cpp)

@@ -168,24 +168,8 @@ TEST(VarnelSimLinks, ALiveSaveIsMadeAnewOrFailsWithExitStatus4) {
                 fs::create_directories(root / "out" / (std::string(name) + ".part"));
             }
         }
-        const pid_t session = fork();
-        ASSERT_GE(session, 0);
-        if (session == 0) {
-            std::freopen((root / "said.txt").c_str(), "w", stdout);
-            dup2(fileno(stdout), 2);
-            execl(VARNEL_SIM_PATH, VARNEL_SIM_PATH, "--live", "--port", "0", "--out",
-                  (root / "out").c_str(), (root / "first.scn").c_str(), nullptr);
-            _exit(127);
-        }
-        // Under way once the plugin writes its log.
-        for (int i = 0; i < 500 && read_text(root / "out" / "live" / "KORVAN.log").empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(session, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(waitpid(session, &status, 0), session);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
-        const std::string said = read_text(root / "said.txt");
+        std::string said;
+        EXPECT_EQ(play_live_session(root / "out", root / "first.scn", said), c.status);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(said.find("recording saved") == std::string::npos, c.scratch_taken) << said;
         EXPECT_EQ(read_text(root / "precious.txt"), "mine");

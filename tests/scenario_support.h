@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,4 +129,40 @@ inline fs::path fresh_dir(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// Plays a live session, `varnel-sim --live --port PORT --out OUT [FIRST]`,
+// until it is under way (it says so and OUT/live/ holds the file awaited,
+// the plugin's log by default) or a refusal ends it, then stops it with
+// SIGTERM as Ctrl+C would. Returns its exit status; what it said on
+// standard output and error is in said.
+inline int play_live_session(const fs::path& out, const fs::path& first, std::string& said,
+                             const std::string& port = "0",
+                             const std::string& awaited = "KORVAN.log") {
+    const fs::path capture = test_dir() / "live-said.txt";
+    fs::remove(capture);
+    const pid_t session = fork();
+    if (session == 0) {
+        std::freopen(capture.c_str(), "w", stdout);
+        dup2(fileno(stdout), 2);
+        execl(VARNEL_SIM_PATH, VARNEL_SIM_PATH, "--live", "--port", port.c_str(), "--out",
+              out.c_str(), first.empty() ? nullptr : first.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = waitpid(session, &status, WNOHANG) == session;
+        if (read_text(capture).find("Ctrl+C ends the session.") != std::string::npos &&
+            !read_text(out / "live" / awaited).empty()) {
+            break;
+        }
+        usleep(10000);
+    }
+    if (!ended) {
+        kill(session, SIGTERM);
+        waitpid(session, &status, 0);
+    }
+    said = read_text(capture);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -125,24 +125,6 @@ int live_main(int argc, char** argv) {
                      shown_path(options.plugin_path).c_str());
         return 2;
     }
-    if (!options.out_dir.empty()) {
-        options.out_dir = std::filesystem::absolute(options.out_dir, ec).string();
-        std::filesystem::create_directories(options.out_dir, ec);
-        if (!std::filesystem::is_directory(options.out_dir, ec)) {
-            std::fprintf(stderr, "varnel-sim: cannot make the folder %s\n",
-                         shown_path(options.out_dir).c_str());
-            return 2;
-        }
-    }
-    // The session clears DIR/live of its files at each run: only a folder a
-    // run made, held for the whole session.
-    FileLock live_lock;
-    if (std::string error; !options.out_dir.empty() &&
-                           !prepare_run_folder(std::filesystem::path(options.out_dir) / "live",
-                                               run_file_names(Scenario{}), live_lock, error)) {
-        std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
-        return 2;
-    }
     if (!first.empty()) {
         std::vector<std::string> errors;
         if (!read_scenario_file(first, options.first_text, errors) ||
@@ -154,12 +136,34 @@ int live_main(int argc, char** argv) {
         }
     }
 
+    // The folder is made and cleared only once everything else holds: a
+    // first file with a typo or a port in use leaves it as it was.
+    const std::filesystem::path live_dir =
+        options.out_dir.empty() ? std::filesystem::path{}
+                                : std::filesystem::absolute(options.out_dir, ec) / "live";
+    if (!live_dir.empty()) {
+        if (const std::string problem = run_folder_problem(live_dir); !problem.empty()) {
+            std::fprintf(stderr, "varnel-sim: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     LiveShared shared;
     std::string error;
     LiveServer* server = start_live_server(shared, port, error);
     if (server == nullptr) {
         std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
         return 2;
+    }
+    // The session clears DIR/live of its files at each run: only a folder a
+    // run made, held for the whole session.
+    FileLock live_lock;
+    if (!live_dir.empty()) {
+        options.out_dir = live_dir.parent_path().string();
+        if (!prepare_run_folder(live_dir, run_file_names(Scenario{}), live_lock, error)) {
+            std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+            stop_live_server(server);
+            return 2;
+        }
     }
     port = live_server_port(server);
     std::printf("Live session: open http://127.0.0.1:%d/ in a browser", port);

@@ -1,0 +1,63 @@
+// A live session keeps the run-folder rule: it checks everything before it
+// touches its folder, and its marker names every file it makes.
+#include "scenario/run_folder.h"
+#include "scenario_support.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Every file under dir with its size and a hash of its bytes.
+std::vector<std::string> contents(const fs::path& dir) {
+    std::vector<std::string> shot;
+    for (const std::string& name : tree(dir)) {
+        const std::string bytes = fs::is_regular_file(dir / name) ? read_text(dir / name) : "/";
+        shot.push_back(name + " " + std::to_string(bytes.size()) + " " +
+                       std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    return shot;
+}
+
+// A loopback port held by this process until the socket is closed.
+int taken_port(int& socket_fd) {
+    socket_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(socket_fd, 1);
+    socklen_t size = sizeof address;
+    getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+TEST(VarnelSimLive, ARefusedSessionLeavesTheEarlierSessionsFilesAsTheyWere) {
+    const fs::path root = fresh_dir("live-refused");
+    const fs::path first = write_file("live-first.scn", "wait 50ms\npicture shot\n");
+    const fs::path typo = write_file("live-typo.scn", "wait 50ms\nwiat 1s\n");
+    std::string said;
+    ASSERT_EQ(play_live_session(root / "out", first, said, "0", "shot.svg"), 0) << said;
+    int held = -1;
+    const std::string port = std::to_string(taken_port(held));
+    struct Case {
+        const char* what;
+        fs::path first;
+        std::string port;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a port in use", first, port, "varnel-sim: "},
+        {"a first file with a typo", typo, "0", "wiat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = contents(root);
+        EXPECT_EQ(play_live_session(root / "out", c.first, said, c.port), 2) << said;
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(contents(root), before);
+    }
+    close(held);
+}
