@@ -61,3 +61,14 @@ TEST(VarnelSimLive, ARefusedSessionLeavesTheEarlierSessionsFilesAsTheyWere) {
     }
     close(held);
 }
+
+// The pictures a session's first file takes are the session's files: the
+// next session, or a check of the folder, finds nothing but run files.
+TEST(VarnelSimLive, TheFirstFilesPicturesAreInTheMarker) {
+    const fs::path root = fresh_dir("live-pictures");
+    const fs::path first = write_file("live-first.scn", "wait 50ms\npicture shot\n");
+    std::string said;
+    ASSERT_EQ(play_live_session(root / "out", first, said, "0", "shot.svg"), 0) << said;
+    EXPECT_EQ(run_folder_problem(root / "out" / "live"), "");
+    EXPECT_EQ(play_live_session(root / "out", first, said, "0", "shot.svg"), 0) << said;
+}

@@ -155,11 +155,12 @@ int live_main(int argc, char** argv) {
         return 2;
     }
     // The session clears DIR/live of its files at each run: only a folder a
-    // run made, held for the whole session.
+    // run made, held for the whole session. Its marker names the pictures
+    // the first file takes, so that a later run may clear them too.
     FileLock live_lock;
     if (!live_dir.empty()) {
         options.out_dir = live_dir.parent_path().string();
-        if (!prepare_run_folder(live_dir, run_file_names(Scenario{}), live_lock, error)) {
+        if (!prepare_run_folder(live_dir, run_file_names(options.first), live_lock, error)) {
             std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
             stop_live_server(server);
             return 2;
