@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Comparing two builds against one plain run: varnel-sim --compare on the
-demo scenario (both builds played, every frame, call and log line compared,
-the report written) beside a plain varnel-sim run of the same file (which
-also writes its trace, log, timeline and pictures). A benchmark, not a test:
-it prints medians and the ratio and judges nothing.
+"""Comparing two builds, in time and in memory. A benchmark, not a test: it
+prints figures and judges nothing.
+
+Time: varnel-sim --compare on the demo scenario (both builds played at once,
+every frame, call and log line compared, the report written) beside plain
+varnel-sim runs of the same file, with --out (trace, log, timeline and
+pictures written) and without, taken in turn.
+
+Memory: a compare of a long menu-heavy play (the officer menu open, a key
+pressed every second, every frame drawn with the menu) of 10 and of 60
+minutes of game time, against the changed build, so that the menu's frames
+differ. The peak resident memory of varnel-sim and its game processes
+together, sampled every 10 ms from /proc, beside a plain run's.
 
 usage: compare_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
-       [--changed build/linux-release/tests/libchanged_plugin.so]
+       [--changed build/linux-release/tests/libchanged_plugin.so] [--runs 7] [--minutes 10 60]
 """
 import argparse
 import os
@@ -19,12 +27,85 @@ import time
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios", "demo.scn")
 
 
+def check(command, result):
+    if result not in (0, 1):
+        raise SystemExit("%s failed (%d)" % (" ".join(command), result))
+
+
 def seconds(command):
     started = time.monotonic()
-    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    if result.returncode not in (0, 1):
-        raise SystemExit("%s failed (%d): %s" % (command, result.returncode, result.stderr))
+    check(command, subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode)
     return time.monotonic() - started
+
+
+def tree_rss_kib(pid):
+    """The resident memory of pid and every process below it, in KiB."""
+    total, todo = 0, [pid]
+    while todo:
+        current = todo.pop()
+        try:
+            with open("/proc/%d/status" % current) as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+            for task in os.listdir("/proc/%d/task" % current):
+                with open("/proc/%d/task/%s/children" % (current, task)) as children:
+                    todo.extend(int(child) for child in children.read().split())
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def peak_memory(command):
+    """Wall seconds and the peak resident memory (MiB) of the process tree."""
+    started = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = 0
+    while process.poll() is None:
+        peak = max(peak, tree_rss_kib(process.pid))
+        time.sleep(0.01)
+    check(command, process.returncode)
+    return time.monotonic() - started, peak / 1024
+
+
+def menu_play(path, minutes):
+    with open(path, "w") as file:
+        file.write('hold F8 200ms\nwait-until menu "Select Officer" on "Male LSPD" within 5s\n')
+        file.write("press NUMPAD2\nwait 1s\n" * int(minutes * 60))
+
+
+def time_demo(args, work):
+    plain_out, plain, same, changed = [], [], [], []
+    for i in range(args.runs):
+        plain_out.append(seconds([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin,
+                                  "--out", os.path.join(work, "plain%d" % i), DEMO]))
+        plain.append(seconds([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, DEMO]))
+        same.append(seconds([args.sim, "--compare", args.plugin, "--plugin", args.plugin, DEMO,
+                             "--out", os.path.join(work, "same%d" % i)]))
+        if args.changed:
+            changed.append(seconds([args.sim, "--compare", args.plugin, "--plugin", args.changed,
+                                    DEMO, "--out", os.path.join(work, "changed%d" % i)]))
+    base = statistics.median(plain_out)
+    print("demo.scn, median of %d runs each, taken in turn:" % args.runs)
+    for name, times in (("plain run, --out (files, pictures)", plain_out), ("plain run, no --out", plain),
+                        ("compare, the same build", same), ("compare, the changed build", changed)):
+        if times:
+            print("  %-36s %.3f s (min %.3f, max %.3f): %.2fx the plain run with --out" %
+                  (name, statistics.median(times), min(times), max(times), statistics.median(times) / base))
+
+
+def measure_memory(args, work):
+    other = args.changed or args.plugin
+    for minutes in args.minutes:
+        play = os.path.join(work, "menu-%gm.scn" % minutes)
+        menu_play(play, minutes)
+        plain_s, plain_mb = peak_memory([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, play])
+        compare_s, compare_mb = peak_memory([args.sim, "--compare", args.plugin, "--plugin", other, play,
+                                             "--no-progress", "--out", os.path.join(work, "menu%g" % minutes)])
+        report = os.path.getsize(os.path.join(work, "menu%g" % minutes, "compare.html"))
+        print("%g minutes of menu play: compare %.1f s, peak %.1f MiB (varnel-sim and its game processes); "
+              "plain run %.1f s, peak %.1f MiB; report %d KB" %
+              (minutes, compare_s, compare_mb, plain_s, plain_mb, report // 1024))
 
 
 def main():
@@ -33,25 +114,12 @@ def main():
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--changed")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--minutes", type=float, nargs="*", default=[10, 60])
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="varnel-compare-bench-")
     try:
-        plain, same, changed = [], [], []
-        for i in range(args.runs):
-            plain.append(seconds([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin,
-                                  "--out", os.path.join(work, "plain%d" % i), DEMO]))
-            same.append(seconds([args.sim, "--compare", args.plugin, "--plugin", args.plugin, DEMO,
-                                 "--out", os.path.join(work, "same%d" % i)]))
-            if args.changed:
-                changed.append(seconds([args.sim, "--compare", args.plugin, "--plugin", args.changed,
-                                        DEMO, "--out", os.path.join(work, "changed%d" % i)]))
-        base = statistics.median(plain)
-        print("plain run of demo.scn:          median %.3f s (min %.3f, max %.3f, %d runs)" %
-              (base, min(plain), max(plain), len(plain)))
-        for name, times in (("compare, the same build:", same), ("compare, the changed build:", changed)):
-            if times:
-                print("%-31s median %.3f s (min %.3f, max %.3f): %.2fx the plain run" %
-                      (name, statistics.median(times), min(times), max(times), statistics.median(times) / base))
+        time_demo(args, work)
+        measure_memory(args, work)
         print("load average: %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(work, ignore_errors=True)

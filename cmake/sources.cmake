@@ -256,7 +256,7 @@ set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
 set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES tests/live_break_points_test.cpp)
-set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp)
+set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp tests/compare_stream_test.cpp)
 set(VARNEL_GAME_PROCESS_TEST_SOURCES tests/game_process_test.cpp)
 
 # bench/: the plugin against a host that answers at once, the simulator's

@@ -8,7 +8,9 @@ The demo scenario compared on both builds must:
 - exit 1, and its summary name the row that moved 3 px down and the log line;
 - write one self-contained compare.html that names the same, outlines what
   changed in the first differing frame, and names both builds with hashes;
-and the same build compared with itself exits 0; bad input exits 2.
+and the same build compared with itself exits 0; bad input exits 2. A build
+with one menu row's text changed gives a report of at most 300 KB; two files
+are compared each on its own, with the run options a script passes.
 Headless Chromium opens the report offline and takes the screenshot of
 docs/compare.md.
 """
@@ -36,6 +38,7 @@ def main():
     parser.add_argument("--sim", required=True)
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--changed", required=True)
+    parser.add_argument("--changed-text", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--screenshot")
     args = parser.parse_args()
@@ -63,6 +66,28 @@ def main():
     addresses = set(re.findall(r'https?://[^"\s<]+', report)) - {"http://www.w3.org/2000/svg"}
     if addresses or re.search(r'\ssrc=|href="(?!data:)', report):
         fail("compare.html reaches out: %s" % addresses)
+
+    # Native calls read by the game's kinds: floats as decimals, texts quoted.
+    for expected in ("set_text_scale(0, 0.35)", 'add_text_component_string(&quot;Highway Patrol&quot;)'):
+        if expected not in report:
+            fail("compare.html lacks the readable call %r" % expected)
+
+    # One row's text changed: the differing frames are many, the report small.
+    out_text = os.path.join(args.work, "changed-text")
+    result = compare(args.sim, args.plugin, "--plugin", args.changed_text, DEMO, "--out", out_text)
+    if result.returncode != 1 or 'became "Highway Patrol Unit"' not in result.stdout:
+        fail("the changed row text: status %d\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    size = os.path.getsize(os.path.join(out_text, "compare.html"))
+    if size > 300 * 1024:
+        fail("the report of one changed row text is %d bytes, more than 300 KB" % size)
+
+    # Several files: each its verdict, the run options scripts pass accepted.
+    result = compare(args.sim, args.plugin, "--plugin", args.changed, DEMO, "scenarios/decline.scn",
+                     "--no-progress", "--quiet", "--max-game-time", "30m", "--out",
+                     os.path.join(args.work, "several"))
+    if result.returncode != 1 or "scenarios/demo.scn: differs" not in result.stdout or \
+            "old: " in result.stdout or not re.search(r"\d of 2 scenarios differ", result.stdout):
+        fail("two files, --quiet: status %d\n%s%s" % (result.returncode, result.stdout, result.stderr))
 
     same = compare(args.sim, args.plugin, "--plugin", args.plugin, DEMO, "--out",
                    os.path.join(args.work, "same"))

@@ -27,14 +27,23 @@ varnel_changed_source(src/ui/menu.cpp "static_cast<float>(60 + 36 * i)"
 varnel_changed_source(src/duty/keybinds.cpp "\"KEYBIND: KP0031\\n\"" "\"KEYBIND: KP0031 medics\\n\"")
 varnel_plugin_library(changed_plugin ${changed_sources})
 
+# The plugin with one menu row's text changed: the report of such a small
+# change stays small however often the row is drawn.
+set(changed_dir ${CMAKE_CURRENT_BINARY_DIR}/changed_text_plugin)
+set(changed_sources ${VARNEL_PLUGIN_SOURCES})
+varnel_changed_source(src/duty/catalogues.cpp "{\"Highway Patrol\"," "{\"Highway Patrol Unit\",")
+varnel_plugin_library(changed_text_plugin ${changed_sources})
+
 # The report names both changes; the same build compared with itself is
-# identical; bad input is status 2. Headless Chromium opens the report and
+# identical; several scenario files each have their verdict; a changed row's
+# text gives a small report; bad input is status 2. Headless Chromium opens the report and
 # takes the screenshot docs/compare.md shows.
 if(NOT VARNEL_SANITIZE)
     add_test(NAME compare.report
              COMMAND ${VARNEL_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/compare_report_test.py
                      --sim $<TARGET_FILE:varnel-sim> --plugin $<TARGET_FILE:varnel_plugin>
                      --changed $<TARGET_FILE:changed_plugin>
+                     --changed-text $<TARGET_FILE:changed_text_plugin>
                      --work ${CMAKE_CURRENT_BINARY_DIR}/compare-report
                      --screenshot ${CMAKE_CURRENT_BINARY_DIR}/compare-report/compare.png
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -13,10 +13,10 @@ display). The page's "Compare with the previous build" then shows:
 - after it, the frame the game is on from both builds, the row "Highway
   Patrol" named as moved 3 px down and outlined in both, and the draw calls
   that differ;
-- "First difference" on the frame the menu opened, "Next difference" through
-  every frame the third row was drawn unhighlighted, over the frames it was
-  highlighted, and "Previous difference" back over them, the game going to
-  each of those frames, paused;
+- "First difference" on the frame the menu opened, the run of differing
+  frames it begins named, "Next difference" over the rest of that run and the
+  frames the row was highlighted to the next run, and "Previous difference"
+  back, the game going to each of those frames, paused;
 - a frame played after the rebuild, past the previous build's end: said so.
 Every wait is bounded.
 """
@@ -102,16 +102,21 @@ def compares_the_rebuild(driver, library, changed, screenshot):
         driver.execute_script("document.getElementById('compare-box').scrollIntoView();")
         driver.save_screenshot(screenshot)
 
-    # The frames that differ are those the third row is drawn unhighlighted in.
+    # The frames that differ are those the third row is drawn unhighlighted
+    # in: two runs, from the menu's opening and from the highlight's leaving
+    # it. A step goes from run to run.
     click_to(driver, "compare-first", menu_opens)
-    for frame in list(range(menu_opens + 1, third_highlighted)) + [third_plain, third_plain + 1]:
-        click_to(driver, "compare-next", frame)
-    click_to(driver, "compare-previous", third_plain)
-    click_to(driver, "compare-previous", third_highlighted - 1)
-    click_to(driver, "compare-first", menu_opens)
+    first_run = "frames %d–%d differ" % (menu_opens, third_highlighted - 1)
+    if first_run not in text_of(driver, "compare-at"):
+        fail("the first run is not named (%s): %s" % (first_run, text_of(driver, "compare-at")))
+    click_to(driver, "compare-next", third_plain)
+    driver.find_element(By.ID, "compare-next").click()
+    wait_for(driver, "no run of differing frames after the second",
+             lambda d: "No run of differing frames after frame %d" % third_plain in text_of(d, "compare-note"))
+    click_to(driver, "compare-previous", menu_opens)
     driver.find_element(By.ID, "compare-previous").click()
-    wait_for(driver, "no differing frame before the menu opened",
-             lambda d: "No differing frame before frame %d" % menu_opens in text_of(d, "compare-note"))
+    wait_for(driver, "no run of differing frames before the menu opened",
+             lambda d: "No run of differing frames before frame %d" % menu_opens in text_of(d, "compare-note"))
     if frame_number(driver) != menu_opens:
         fail("the game moved though no differing frame was found")
 

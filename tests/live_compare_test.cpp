@@ -193,21 +193,19 @@ TEST(LiveCompare, FindsTheFramesThatDiffer) {
     play(new_run, texts, longer, 11);
     ASSERT_EQ(new_run.frames.size(), 11u);
 
-    // The menu's frames (3, 4, 8, 9, 10) and nothing else.
+    // The menu's frames differ, in two runs: 3-4 and 8-10. A step goes from
+    // run to run; back from inside a run, to its first frame.
     const struct {
         std::size_t from, next, previous;
-    } cases[] = {{0, 3, 0}, {1, 3, 0}, {3, 4, 0},  {4, 8, 3},   {5, 8, 4},
-                 {7, 8, 4}, {8, 9, 4}, {10, 0, 9}, {11, 0, 10}, {12, 0, 10}};
+    } cases[] = {{0, 3, 0}, {1, 3, 0}, {3, 8, 0},  {4, 8, 3},  {5, 8, 3}, {7, 8, 3},
+                 {8, 0, 3}, {9, 0, 8}, {10, 0, 8}, {11, 0, 8}, {12, 0, 8}};
     for (const auto& c : cases) {
-        EXPECT_EQ(next_differing_frame(old_run, new_run, c.from), c.next) << "after " << c.from;
-        EXPECT_EQ(previous_differing_frame(old_run, new_run, c.from), c.previous)
+        EXPECT_EQ(next_differing_run(old_run, new_run, c.from), c.next) << "after " << c.from;
+        EXPECT_EQ(previous_differing_run(old_run, new_run, c.from), c.previous)
             << "before " << c.from;
     }
-    for (std::size_t frame = 1; frame <= 11; ++frame) {
-        const bool menu = frame == 3 || frame == 4 || frame >= 8;
-        EXPECT_EQ(next_differing_frame(old_run, new_run, frame - 1) == frame, menu && frame <= 10)
-            << frame;
-    }
+    EXPECT_EQ(differing_run_end(old_run, new_run, 3), 4u);
+    EXPECT_EQ(differing_run_end(old_run, new_run, 8), 10u);
 
     // Frame 9: the row moved, one call and one log line each.
     const FrameComparison nine = compare_frame(old_run, new_run, texts, 9);
@@ -264,6 +262,7 @@ TEST(LiveCompare, KeepsTheBuildBeforeARebuild) {
     EXPECT_EQ(reply["changes"][0], "row \"Female LSPD\" (rectangle 1) moved 2 px down");
     EXPECT_EQ(reply["natives"]["new"][0], "s1 draw_rect(0.1, 0.140741, ...)");
     EXPECT_EQ(reply["log"]["new"][0], "KEYBIND: KP0031 medics");
+    EXPECT_EQ(reply["run"], nlohmann::json::array({8, 10}));
     // Both frames drawn, the changed row outlined in each.
     for (const char* side : {"old_svg", "new_svg"}) {
         EXPECT_NE(reply[side].get<std::string>().find("class=\"changed\""), std::string::npos);

@@ -1,13 +1,6 @@
 #include "compare/capture.h"
 
-#include "host/trace.h"
-#include "scenario/build_label.h"
-#include "scenario/run_watch.h"
-#include "scenario/runner.h"
-#include "sim.h"
-
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
@@ -44,33 +37,4 @@ bool same_drawing(const FrameDrawing& a, const FrameDrawing& b) {
     return a.width == b.width && a.height == b.height &&
            std::equal(a.texts.begin(), a.texts.end(), b.texts.begin(), b.texts.end(), same_text) &&
            std::equal(a.rects.begin(), a.rects.end(), b.rects.begin(), b.rects.end(), same_rect);
-}
-
-CapturedRun capture_run(const Scenario& scenario, const std::string& plugin_path) {
-    CapturedRun run;
-    run.label = build_label(plugin_path);
-    run.start_tick = scenario.start_tick;
-    RunOptions options;
-    options.plugin_path = plugin_path;
-    options.trace_limit_bytes = 0;
-    options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
-        run.trace.push_back(format_trace_entry(trace, entry));
-    };
-    options.after_frame = [&run](Sim& sim, const RunWatch& watch) {
-        run.started = true;
-        const FrameDrawing& drawing = sim.world().screen.current;
-        if (run.drawings.empty() || !same_drawing(run.drawings.back(), drawing)) {
-            run.drawings.push_back(drawing_as_compared(drawing));
-        }
-        run.frames.push_back(CapturedFrame{sim.now(),
-                                           static_cast<std::uint32_t>(run.drawings.size() - 1),
-                                           run.trace.size(), watch.log.size()});
-        if (watch.log.size() != run.log.size()) {
-            run.log.assign(watch.log);
-        }
-    };
-    std::ostringstream timeline;
-    const RunResult result = run_scenario(scenario, options, timeline);
-    run.failures = result.failures;
-    return run;
 }

@@ -12,10 +12,12 @@
 #include "scenario/run_output.h"
 #include "scenario/run_watch.h"
 #include "scenario/runner.h"
+#include "scenario/words.h"
 #include "sim.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <sstream>
 
 namespace {
@@ -23,12 +25,13 @@ namespace {
 // What a capturing game process sends its parent: one table, read and
 // written here.
 enum class CaptureMessage : std::uint8_t {
-    call = 1,    // a native call, as trace.txt has it
-    drawing = 2, // a frame's drawing that differs from the one before
-    frame = 3,   // a frame's end: its tick and the log's size
-    log = 4,     // the log from an offset on: what it grew by
-    end = 5,     // the run's failures, once it has ended
-    fault = 6,   // a fault report, in place of the end
+    call = 1,      // a native call by its number: one whose text was sent
+    call_text = 7, // a native call, its number and its readable text
+    drawing = 2,   // a frame's drawing that differs from the one before
+    frame = 3,     // a frame's end: its tick
+    log = 4,       // the log from an offset on: what it grew by
+    end = 5,       // the run's failures, once it has ended
+    fault = 6,     // a fault report, in place of the end
 };
 
 std::uint64_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
@@ -120,8 +123,10 @@ FrameDrawing decode_drawing(std::string_view bytes) {
 }
 
 // The child's side: what each frame did, sent a frame at a time.
+constexpr std::size_t batch_bytes = 32 << 10;
+
 int capture_in_child(int to_parent, const Scenario& scenario, const std::string& plugin_path,
-                     const std::string& scratch, std::uint32_t watchdog_ms) {
+                     const std::string& scratch, const CaptureSettings& settings) {
     std::string pending;
     const auto send = [&pending](CaptureMessage kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
@@ -131,15 +136,25 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         pending.clear();
     };
     send_faults_to_parent(to_parent, static_cast<std::uint8_t>(CaptureMessage::fault),
-                          watchdog_hang_text(watchdog_ms), flush);
+                          watchdog_hang_text(settings.watchdog_ms), flush);
 
     RunOptions options;
     options.plugin_path = plugin_path;
     options.scratch_dir = scratch;
     options.trace_limit_bytes = 0;
+    if (settings.max_game_ms != 0) {
+        options.max_game_ms = settings.max_game_ms;
+    }
     options.stop_requested = stop_signal_name;
-    options.on_native = [&send](const Trace& trace, const TraceEntry& entry) {
-        send(CaptureMessage::call, format_trace_entry(trace, entry));
+    CallNumbers numbers;
+    options.on_native = [&send, &numbers](const Trace& trace, const TraceEntry& entry) {
+        bool fresh = false;
+        WireWriter call;
+        call.u64(call_number(numbers, trace, entry, fresh));
+        if (fresh) {
+            call.text(readable_trace_call(trace, entry));
+        }
+        send(fresh ? CaptureMessage::call_text : CaptureMessage::call, call.bytes);
     };
     FrameDrawing last_drawing;
     bool drawn = false;
@@ -162,13 +177,17 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         }
         WireWriter frame;
         frame.u64(sim.now());
-        frame.u64(watch.log.size());
         send(CaptureMessage::frame, frame.bytes);
-        flush();
+        // Sent a batch of frames at a time: a write and a wake-up per frame
+        // cost more than the frames. A fault flushes what is left.
+        if (pending.size() >= batch_bytes) {
+            flush();
+        }
     };
     std::ostringstream timeline;
     const RunResult result = run_scenario(scenario, options, timeline);
     WireWriter end;
+    end.u64(result.ended == RunEnd::cap_reached ? 1 : 0);
     end.u64(result.failures.size());
     for (const std::string& failure : result.failures) {
         end.text(failure);
@@ -178,49 +197,55 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     return 0;
 }
 
-} // namespace
-
-namespace {
-
-// What the game process sent, put together again as the run it played.
-void read_capture(const GameProcessEnd& end, std::uint32_t watchdog_ms, CapturedRun& run) {
-    run.stopped = end.stopped;
-    std::string_view received = end.received;
+// Takes the whole messages the game process sent so far into its run.
+void take_messages(RunsCompared& compared, StreamedRun& run, std::string& received) {
+    std::string_view rest = received;
     std::uint8_t kind = 0;
     std::string_view payload;
-    bool ended = false;
-    while (game_process_next_message(received, kind, payload)) {
+    while (game_process_next_message(rest, kind, payload)) {
         switch (static_cast<CaptureMessage>(kind)) {
         case CaptureMessage::call:
-            run.trace.emplace_back(payload);
+        case CaptureMessage::call_text: {
+            WireReader in{payload};
+            const auto number = static_cast<std::size_t>(in.u64());
+            if (number >= CallNumbers::max_call_numbers) {
+                break; // not one the child gives
+            }
+            if (run.sent_texts.size() <= number) {
+                run.sent_texts.resize(number + 1);
+            }
+            if (static_cast<CaptureMessage>(kind) == CaptureMessage::call_text) {
+                run.sent_texts[number] = in.text();
+            }
+            capture_call(run.pending, run.sent_texts[number]);
             break;
+        }
         case CaptureMessage::drawing:
-            run.drawings.push_back(decode_drawing(payload));
+            run.drawing = decode_drawing(payload);
             break;
         case CaptureMessage::log: {
             WireReader in{payload};
-            const std::uint64_t from = in.u64();
-            run.log.resize(static_cast<std::size_t>(std::min<std::uint64_t>(from, run.log.size())));
-            run.log += in.text();
+            run.log_from = static_cast<std::size_t>(in.u64());
+            run.log_growth = in.text();
             break;
         }
         case CaptureMessage::frame: {
             WireReader in{payload};
             const auto tick = static_cast<std::uint32_t>(in.u64());
-            const std::uint64_t log_size = in.u64();
             run.started = true;
-            run.frames.push_back(
-                CapturedFrame{tick, static_cast<std::uint32_t>(run.drawings.size() - 1),
-                              run.trace.size(), static_cast<std::size_t>(log_size)});
+            capture_frame(run.capture, compared.texts, run.pending, last_frame(run.capture) + 1,
+                          tick, run.drawing, run.log_growth, run.log_from);
+            compare_ready_frames(compared);
             break;
         }
         case CaptureMessage::end: {
             WireReader in{payload};
+            run.capped = in.u64() != 0;
             const std::uint64_t failures = in.u64();
             for (std::uint64_t i = 0; i < failures && in.ok(); ++i) {
                 run.failures.push_back(in.text());
             }
-            ended = true;
+            run.finished = true;
             break;
         }
         case CaptureMessage::fault:
@@ -228,28 +253,28 @@ void read_capture(const GameProcessEnd& end, std::uint32_t watchdog_ms, Captured
             break;
         }
     }
-    if (!ended && run.fault.empty()) {
-        run.fault = "FAULT: " + silent_end_text(end, watchdog_hang_text(watchdog_ms));
-    }
+    received.erase(0, received.size() - rest.size());
 }
 
 } // namespace
 
-std::vector<CapturedRun> capture_runs_in_game_processes(
-    const Scenario& scenario, const std::vector<std::string>& plugin_paths,
-    std::uint32_t watchdog_ms, const std::function<const char*()>& stop_requested) {
-    std::vector<CapturedRun> runs(plugin_paths.size());
+void compare_in_game_processes(const Scenario& scenario, const std::string& old_plugin,
+                               const std::string& new_plugin, const CaptureSettings& settings,
+                               RunsCompared& compared) {
+    begin_comparison(compared, shown_path(scenario.path), build_label(old_plugin),
+                     build_label(new_plugin), scenario.start_tick);
+    StreamedRun* const runs[] = {&compared.old_run, &compared.new_run};
+    const std::string* const plugins[] = {&old_plugin, &new_plugin};
     std::vector<GameProcess> processes;
     std::vector<std::string> scratches;
-    std::vector<std::size_t> playing; // the runs whose game process started
-    for (std::size_t i = 0; i < plugin_paths.size(); ++i) {
-        CapturedRun& run = runs[i];
-        run.label = build_label(plugin_paths[i]);
-        run.start_tick = scenario.start_tick;
+    std::vector<StreamedRun*> playing; // the runs whose game process started
+    for (std::size_t i = 0; i < 2; ++i) {
+        StreamedRun& run = *runs[i];
         // The scratch folder is the parent's, so that it goes whatever ends the child.
         std::string scratch = make_temp_dir("varnel-compare");
         if (scratch.empty()) {
             run.failures.push_back(temp_dir_problem());
+            run.ended = true;
             continue;
         }
         GameProcess process;
@@ -261,23 +286,44 @@ std::vector<CapturedRun> capture_runs_in_game_processes(
                     for (const GameProcess& other : processes) {
                         close(other.from_child);
                     }
-                    return capture_in_child(to_parent, scenario, plugin_paths[i], scratch,
-                                            watchdog_ms);
+                    return capture_in_child(to_parent, scenario, *plugins[i], scratch, settings);
                 },
                 error)) {
             remove_dir_tree(scratch);
             run.failures.push_back(error);
+            run.ended = true;
             continue;
         }
         processes.push_back(process);
         scratches.push_back(std::move(scratch));
-        playing.push_back(i);
+        playing.push_back(&run);
     }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point told = Clock::now();
+    GameProcessReader reader;
+    reader.take = [&](std::size_t i, std::string& received, bool open) {
+        StreamedRun& run = *playing[i];
+        take_messages(compared, run, received);
+        if (!open && !run.ended) {
+            run.ended = true; // the rest is told by how it ended
+            compare_ready_frames(compared);
+        }
+        if (settings.progress && Clock::now() - told >= std::chrono::seconds(2)) {
+            told = Clock::now();
+            settings.progress(compared);
+        }
+    };
+    reader.holds = [&](std::size_t i) { return run_is_ahead(compared, *playing[i]); };
     const std::vector<GameProcessEnd> ends =
-        game_processes_wait(processes, watchdog_ms, stop_requested);
+        game_processes_wait(processes, settings.watchdog_ms, settings.stop_requested, reader);
     for (std::size_t n = 0; n < playing.size(); ++n) {
         remove_dir_tree(scratches[n]);
-        read_capture(ends[n], watchdog_ms, runs[playing[n]]);
+        StreamedRun& run = *playing[n];
+        run.stopped = ends[n].stopped;
+        if (!run.finished && run.fault.empty()) {
+            run.fault =
+                "FAULT: " + silent_end_text(ends[n], watchdog_hang_text(settings.watchdog_ms));
+        }
     }
-    return runs;
+    finish_comparison(compared);
 }

@@ -1,38 +1,9 @@
 #include "compare/compare_runs.h"
 
+#include "compare/frame_compare.h"
+
 #include <algorithm>
 #include <string_view>
-
-namespace {
-
-const FrameDrawing empty_drawing{};
-
-// Each frame's calls: those made since the end of the frame before.
-std::vector<std::string_view> frame_calls(const CapturedRun& run, std::size_t index) {
-    if (index >= run.frames.size()) {
-        return {};
-    }
-    const std::size_t from = index == 0 ? 0 : run.frames[index - 1].trace_end;
-    std::vector<std::string_view> calls;
-    for (std::size_t i = from; i < run.frames[index].trace_end; ++i) {
-        calls.emplace_back(run.trace[i]);
-    }
-    return calls;
-}
-
-std::vector<std::string_view> frame_log(const CapturedRun& run, std::size_t index) {
-    if (index >= run.frames.size()) {
-        return {};
-    }
-    const std::size_t from = index == 0 ? 0 : run.frames[index - 1].log_end;
-    return log_lines(std::string_view(run.log).substr(from, run.frames[index].log_end - from));
-}
-
-const FrameDrawing& drawing_at(const CapturedRun& run, std::size_t index) {
-    return index < run.frames.size() ? run.drawings[run.frames[index].drawing] : empty_drawing;
-}
-
-} // namespace
 
 std::vector<std::string_view> log_lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -68,79 +39,145 @@ FrameLines differing_lines(const std::vector<std::string_view>& a,
     return lines;
 }
 
-ScenarioComparison compare_runs(const std::string& path, const CapturedRun& old_run,
-                                const CapturedRun& new_run) {
-    ScenarioComparison result;
-    result.path = path;
-    result.old_frames = old_run.frames.size();
-    result.new_frames = new_run.frames.size();
-    const std::size_t frames = std::max(result.old_frames, result.new_frames);
-    std::uint32_t last_old = UINT32_MAX, last_new = UINT32_MAX;
-    bool last_drawing_differs = false;
-    for (std::size_t i = 0; i < frames; ++i) {
-        // Drawings are kept once while unchanged: compare a pair once.
-        bool drawing_differs = last_drawing_differs;
-        const bool both = i < result.old_frames && i < result.new_frames;
-        if (!both) {
-            drawing_differs = true;
-        } else if (old_run.frames[i].drawing != last_old || new_run.frames[i].drawing != last_new) {
-            last_old = old_run.frames[i].drawing;
-            last_new = new_run.frames[i].drawing;
-            drawing_differs = !same_drawing(old_run.drawings[last_old], new_run.drawings[last_new]);
-        }
-        last_drawing_differs = drawing_differs;
-        const std::vector<std::string_view> old_calls = frame_calls(old_run, i);
-        const std::vector<std::string_view> new_calls = frame_calls(new_run, i);
-        const bool calls_differ = old_calls != new_calls;
-        const std::vector<std::string_view> old_log = frame_log(old_run, i);
-        const std::vector<std::string_view> new_log = frame_log(new_run, i);
-        const bool log_differs = old_log != new_log;
-        if (!drawing_differs && !calls_differ && !log_differs) {
-            continue;
-        }
-        result.identical = false;
-        ++result.differing_frames;
-        result.native_frames += calls_differ ? 1 : 0;
-        result.log_frames += log_differs ? 1 : 0;
-        const bool new_run_of_frames = result.runs.empty() || result.runs.back().last + 1 != i;
-        if (new_run_of_frames) {
-            result.runs.push_back({i, i});
-            if (result.runs.size() == 1) {
-                result.first_old = drawing_at(old_run, i);
-                result.first_new = drawing_at(new_run, i);
-                result.first_changes = drawing_changes(result.first_old, result.first_new);
-            } else if (result.run_starts.size() < max_run_thumbnails) {
-                result.run_starts.emplace_back(drawing_at(old_run, i), drawing_at(new_run, i));
-            }
-        } else {
-            result.runs.back().last = i;
-        }
-        if (result.details.size() < max_detailed_frames) {
-            FrameDifference difference;
-            difference.frame = i + 1;
-            const CapturedRun& timed = i < result.old_frames ? old_run : new_run;
-            difference.game_ms = timed.frames[i].tick - timed.start_tick;
-            difference.drawing = drawing_differs;
-            if (calls_differ) {
-                difference.natives = differing_lines(old_calls, new_calls);
-            }
-            if (log_differs) {
-                difference.log = differing_lines(old_log, new_log);
-            }
-            result.details.push_back(std::move(difference));
-        }
+namespace {
+
+// How many frames a build may play ahead of the other before it waits.
+constexpr std::size_t max_frames_ahead = 256;
+// Call texts are let go once this many more are kept than the frames in
+// between use.
+constexpr std::size_t texts_slack = 4096;
+
+// What the report keeps of a frame that differs: always its counts; the
+// lines and drawings only where it shows them (the first frames in full, the
+// first frame of a run, the first log lines that differ).
+void note_difference(RunsCompared& compared, std::size_t frame, const DifferingParts& parts) {
+    ScenarioComparison& result = compared.result;
+    result.identical = false;
+    ++result.differing_frames;
+    result.native_frames += parts.calls ? 1 : 0;
+    result.log_frames += parts.log ? 1 : 0;
+    const bool run_begins = result.runs.empty() || result.runs.back().last + 1 != frame;
+    const bool pictured =
+        run_begins && (result.runs.empty() || result.run_starts.size() < max_run_thumbnails);
+    const bool detailed = result.details.size() < max_detailed_frames;
+    const bool first_log = parts.log && result.first_log.frame == 0;
+    if (run_begins) {
+        result.runs.push_back({frame, frame});
+    } else {
+        result.runs.back().last = frame;
     }
-    // Anything outside the frames (a log written before the first frame).
-    if (old_run.log != new_run.log || old_run.trace.size() != new_run.trace.size()) {
+    if (!pictured && !detailed && !first_log) {
+        return;
+    }
+    const FrameComparison c =
+        compare_frame(compared.old_run.capture, compared.new_run.capture, compared.texts, frame);
+    static const FrameDrawing none{};
+    const FrameDrawing& old_drawing = c.old_drawing != nullptr ? *c.old_drawing : none;
+    const FrameDrawing& new_drawing = c.new_drawing != nullptr ? *c.new_drawing : none;
+    if (pictured && result.runs.size() == 1) {
+        result.first_old = old_drawing;
+        result.first_new = new_drawing;
+        result.first_changes = c.changes;
+    } else if (pictured) {
+        result.run_starts.emplace_back(old_drawing, new_drawing);
+    }
+    if (detailed) {
+        result.details.push_back(c.difference);
+    }
+    if (first_log) {
+        result.first_log.frame = frame;
+        result.first_log.game_ms = c.difference.game_ms;
+        result.first_log.log = c.difference.log;
+    }
+}
+
+void compare_one(RunsCompared& compared, std::size_t frame, DrawingPairs& pairs) {
+    const FrameCapture& old_run = compared.old_run.capture;
+    const FrameCapture& new_run = compared.new_run.capture;
+    const bool both = frame <= last_frame(old_run) && frame <= last_frame(new_run);
+    DifferingParts parts;
+    if (both) {
+        parts = differing_parts(old_run, new_run, frame, pairs);
+    } else {
+        // Only one build played it: its calls and log lines, if any, are all the difference.
+        const FrameCapture& alone = frame <= last_frame(old_run) ? old_run : new_run;
+        parts = {true, !frame_calls(alone, frame).empty(), !frame_log(alone, frame).empty()};
+    }
+    if (parts.drawing || parts.calls || parts.log) {
+        note_difference(compared, frame, parts);
+    }
+}
+
+} // namespace
+
+void begin_comparison(RunsCompared& compared, const std::string& path, const std::string& old_label,
+                      const std::string& new_label, std::uint32_t start_tick) {
+    compared = RunsCompared{};
+    compared.result.path = path;
+    for (auto [run, label] :
+         {std::pair{&compared.old_run, &old_label}, {&compared.new_run, &new_label}}) {
+        run->label = *label;
+        run->capture.label = *label;
+        run->capture.start_tick = start_tick;
+    }
+}
+
+void compare_ready_frames(RunsCompared& compared) {
+    FrameCapture& old_run = compared.old_run.capture;
+    FrameCapture& new_run = compared.new_run.capture;
+    // Up to the frame both have played, or past it once one has ended.
+    std::size_t ready = frames_in_both(old_run, new_run);
+    if (compared.old_run.ended) {
+        ready = std::max(ready, last_frame(new_run));
+    }
+    if (compared.new_run.ended) {
+        ready = std::max(ready, last_frame(old_run));
+    }
+    if (ready <= compared.compared) {
+        return;
+    }
+    const bool both = ready == frames_in_both(old_run, new_run);
+    for (std::size_t frame = compared.compared + 1; frame <= ready; ++frame) {
+        compare_one(compared, frame, compared.pairs);
+    }
+    compared.compared = ready;
+    // Once let go of, the last frame's drawings are the first kept.
+    compared.pairs = both ? DrawingPairs{0, 0, compared.pairs.differs} : DrawingPairs{};
+    compared.result.old_frames = last_frame(old_run);
+    compared.result.new_frames = last_frame(new_run);
+    capture_forget(old_run, ready);
+    capture_forget(new_run, ready);
+    if (compared.texts.texts.size() > 2 * compared.texts_kept + texts_slack) {
+        keep_used_texts(compared.texts, {&old_run, &new_run});
+        compared.texts_kept = compared.texts.texts.size();
+    }
+}
+
+bool run_is_ahead(const RunsCompared& compared, const StreamedRun& run) {
+    const StreamedRun& other = &run == &compared.old_run ? compared.new_run : compared.old_run;
+    return !other.ended && last_frame(run.capture) > last_frame(other.capture) + max_frames_ahead;
+}
+
+void finish_comparison(RunsCompared& compared) {
+    compared.old_run.ended = compared.new_run.ended = true;
+    compare_ready_frames(compared);
+    ScenarioComparison& result = compared.result;
+    const StreamedRun& old_run = compared.old_run;
+    const StreamedRun& new_run = compared.new_run;
+    result.old_frames = last_frame(old_run.capture);
+    result.new_frames = last_frame(new_run.capture);
+    // Calls made after the last frame's end belong to no frame.
+    if (old_run.pending.calls.size() != new_run.pending.calls.size()) {
         result.identical = false;
     }
     // A fault in one build only, or another fault, differs; its first line
     // says what happened (the rest names each build's own files).
     result.old_fault = old_run.fault;
     result.new_fault = new_run.fault;
+    result.old_capped = old_run.capped;
+    result.new_capped = new_run.capped;
     const auto what = [](const std::string& fault) { return fault.substr(0, fault.find('\n')); };
     if (what(old_run.fault) != what(new_run.fault)) {
         result.identical = false;
     }
-    return result;
 }

@@ -1,9 +1,10 @@
-// Two builds' runs of one scenario, compared frame by frame: the drawings,
-// the native calls and the log lines of each frame.
+// Two builds' runs of one scenario, compared frame by frame as they play:
+// the drawings, the native calls and the log lines of each frame. Only what
+// the report needs is kept, so memory does not grow with the play's length.
 #pragma once
 
-#include "compare/capture.h"
 #include "compare/drawing_diff.h"
+#include "compare/frame_capture.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,9 @@ struct ScenarioComparison {
     std::vector<DifferingRun> runs;
     // The first differing frames in full, at most max_detailed_frames of them.
     std::vector<FrameDifference> details;
+    // The first frame whose log lines differ (frame 0: none), listed even
+    // when it is not among those.
+    FrameDifference first_log;
     // The first differing frame's drawings and what changed in it.
     FrameDrawing first_old, first_new;
     std::vector<DrawingChange> first_changes;
@@ -51,10 +55,51 @@ struct ScenarioComparison {
     std::vector<std::pair<FrameDrawing, FrameDrawing>> run_starts;
     // Each build's fault report, when its plugin crashed, threw or hung.
     std::string old_fault, new_fault;
+    // Each build's run stopped at the game-time cap.
+    bool old_capped = false, new_capped = false;
 };
 
-constexpr std::size_t max_detailed_frames = 200;
-constexpr std::size_t max_run_thumbnails = 40;
+// The differing frames whose calls and log lines the report lists, and the
+// runs whose first frame it pictures; it counts the rest.
+constexpr std::size_t max_detailed_frames = 12;
+constexpr std::size_t max_run_thumbnails = 12;
 
-ScenarioComparison compare_runs(const std::string& path, const CapturedRun& old_run,
-                                const CapturedRun& new_run);
+// One build's run as its game process sends it.
+struct StreamedRun {
+    std::string label; // which build
+    FrameCapture capture;
+    PendingCalls pending;
+    std::vector<std::string> sent_texts; // the calls' texts by the game process's numbers
+    FrameDrawing drawing;                // the newest drawing sent
+    std::string log_growth;              // what the log grew by last,
+    std::size_t log_from = 0;            // from this byte on
+    std::vector<std::string> failures;
+    bool started = false;  // false: the build could not be loaded
+    bool finished = false; // the run ended and said so
+    bool ended = false;    // nothing more comes
+    bool capped = false;   // it stopped at the game-time cap
+    bool stopped = false;  // a stop signal ended it
+    // When the plugin crashed, threw or stopped yielding: the fault report,
+    // whose first line says what happened.
+    std::string fault;
+};
+
+struct RunsCompared {
+    CallTexts texts;
+    StreamedRun old_run, new_run;
+    ScenarioComparison result;
+    std::size_t compared = 0; // frames compared so far
+    DrawingPairs pairs;       // the drawings of the last frame compared
+    std::size_t texts_kept = 0;
+};
+
+// Starts the comparison of a scenario's two runs.
+void begin_comparison(RunsCompared& compared, const std::string& path, const std::string& old_label,
+                      const std::string& new_label, std::uint32_t start_tick);
+// Compares every frame both builds have played, and, once one has ended,
+// the other's frames past its end; lets go of each frame compared.
+void compare_ready_frames(RunsCompared& compared);
+// True while a run is so far ahead of the other that it should wait for it.
+bool run_is_ahead(const RunsCompared& compared, const StreamedRun& run);
+// Both have ended: what differs outside the frames, and the faults.
+void finish_comparison(RunsCompared& compared);

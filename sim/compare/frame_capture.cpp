@@ -1,7 +1,10 @@
 #include "compare/frame_capture.h"
 
+#include "compare/capture.h"
+
 #include "host/trace.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -32,8 +35,32 @@ std::uint32_t text_number(CallTexts& texts, std::string_view text, std::size_t& 
 
 } // namespace
 
+std::size_t last_frame(const FrameCapture& capture) {
+    return capture.first + capture.frames.size() - 1;
+}
+
+const CapturedFrame& kept_frame(const FrameCapture& capture, std::size_t frame) {
+    return capture.frames[frame - capture.first];
+}
+
+std::span<const std::uint32_t> frame_calls(const FrameCapture& capture, std::size_t frame) {
+    const std::size_t at = frame - capture.first;
+    const std::size_t from = at == 0 ? 0 : capture.frames[at - 1].trace_end;
+    return std::span(capture.calls).subspan(from, capture.frames[at].trace_end - from);
+}
+
+std::string_view frame_log(const FrameCapture& capture, std::size_t frame) {
+    const std::size_t at = frame - capture.first;
+    const std::size_t from = at == 0 ? 0 : capture.frames[at - 1].log_end;
+    return std::string_view(capture.log).substr(from, capture.frames[at].log_end - from);
+}
+
+const FrameDrawing& frame_drawing(const FrameCapture& capture, std::size_t frame) {
+    return capture.drawings[kept_frame(capture, frame).drawing];
+}
+
 bool capture_wants(const FrameCapture& capture, std::uint64_t frame) {
-    return !capture.full && (frame > capture.frames.size() || capture.frames.empty());
+    return !capture.full && (frame > last_frame(capture) || capture.frames.empty());
 }
 
 namespace {
@@ -85,12 +112,23 @@ void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& e
         pending.calls.push_back(known->second);
         return;
     }
-    const std::string line = format_trace_entry(trace, entry);
-    // "frame tick s1 name(...) -> result": the frame and tick are the frame's.
-    std::size_t at = line.find(' ');
-    at = at == std::string::npos ? 0 : line.find(' ', at + 1);
-    add_new_text(pending, std::string_view(line).substr(at == std::string::npos ? 0 : at + 1),
-                 pending.key);
+    add_new_text(pending, readable_trace_call(trace, entry), pending.key);
+}
+
+std::uint32_t call_number(CallNumbers& numbers, const Trace& trace, const TraceEntry& entry,
+                          bool& fresh) {
+    call_key(numbers.key, trace, entry);
+    const auto known = numbers.known.find(numbers.key);
+    fresh = known == numbers.known.end();
+    if (!fresh) {
+        return known->second;
+    }
+    if (numbers.known.size() >= CallNumbers::max_call_numbers) {
+        numbers.known.clear();
+    }
+    const auto number = static_cast<std::uint32_t>(numbers.known.size());
+    numbers.known.emplace(numbers.key, number);
+    return number;
 }
 
 void drop_pending_calls(PendingCalls& pending) {
@@ -100,8 +138,8 @@ void drop_pending_calls(PendingCalls& pending) {
 
 void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pending,
                    std::uint64_t frame, std::uint32_t tick, const FrameDrawing& drawing,
-                   std::string_view log) {
-    if (capture.full || frame != capture.frames.size() + 1) {
+                   std::string_view log, std::size_t log_from) {
+    if (capture.full || frame != last_frame(capture) + 1) {
         drop_pending_calls(pending);
         return; // kept already, or past the bound
     }
@@ -124,9 +162,12 @@ void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pendin
         capture.drawings.push_back(drawing_as_compared(drawing));
         added += drawing_bytes(capture.drawings.back());
     }
-    if (log.size() > capture.log.size()) {
-        added += log.size() - capture.log.size();
-        capture.log.append(log.substr(capture.log.size()));
+    // Kept so far, as an offset into the log; a log that shrank (a test
+    // deleted it) is kept again once it grows past what is kept.
+    const std::size_t kept = capture.log_from + capture.log.size();
+    if (log_from <= kept && log_from + log.size() > kept) {
+        added += log_from + log.size() - kept;
+        capture.log.append(log.substr(kept - log_from));
     }
     capture.frames.push_back(CapturedFrame{tick,
                                            static_cast<std::uint32_t>(capture.drawings.size() - 1),
@@ -135,8 +176,36 @@ void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pendin
     capture.full = capture.bytes >= max_capture_bytes;
 }
 
+void capture_forget(FrameCapture& capture, std::size_t frame) {
+    if (capture.frames.empty() || frame < capture.first) {
+        return;
+    }
+    const std::size_t count = std::min(frame - capture.first + 1, capture.frames.size());
+    const CapturedFrame last = capture.frames[count - 1];
+    capture.frames.erase(capture.frames.begin(),
+                         capture.frames.begin() + static_cast<std::ptrdiff_t>(count));
+    capture.calls.erase(capture.calls.begin(),
+                        capture.calls.begin() + static_cast<std::ptrdiff_t>(last.trace_end));
+    capture.log.erase(0, last.log_end);
+    capture.log_from += last.log_end;
+    capture.drawings.erase(capture.drawings.begin(),
+                           capture.drawings.begin() + static_cast<std::ptrdiff_t>(last.drawing));
+    for (CapturedFrame& kept : capture.frames) {
+        kept.drawing -= last.drawing;
+        kept.trace_end -= last.trace_end;
+        kept.log_end -= last.log_end;
+    }
+    capture.first += count;
+    capture.bytes = capture.frames.size() * sizeof(CapturedFrame) +
+                    capture.calls.size() * sizeof(std::uint32_t) + capture.log.size();
+    for (const FrameDrawing& drawing : capture.drawings) {
+        capture.bytes += drawing_bytes(drawing);
+    }
+    capture.full = capture.bytes >= max_capture_bytes;
+}
+
 void capture_cut(FrameCapture& capture, std::size_t frames) {
-    if (frames >= capture.frames.size()) {
+    if (frames >= last_frame(capture)) {
         return;
     }
     if (frames == 0) {

@@ -1,14 +1,16 @@
 // A run kept frame by frame while it plays, compactly enough to keep a long
 // live session of two builds: each drawing once while it stays the same,
 // each distinct native call's text once (a frame keeps numbers into the
-// texts), and the log's bytes at each frame's end.
+// texts), and the log's bytes at each frame's end. The one model of a
+// captured run, live and batch alike: a batch compare lets go of each frame
+// once both builds' are compared, so it keeps only the frames in between.
 #pragma once
 
-#include "compare/capture.h"
 #include "game/screen.h"
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,9 +19,9 @@
 struct Trace;
 struct TraceEntry;
 
-// Every distinct call ("s1 player_ped_id() -> 0x00000108", without the frame
-// and tick a trace line starts with), kept once for both builds' runs, so
-// two frames' calls compare as numbers.
+// Every distinct call as a person reads it ("s1 set_text_scale(0.35, 0.35)",
+// readable_trace_call), kept once for both builds' runs, so two frames'
+// calls compare as numbers.
 struct CallTexts {
     std::deque<std::string> texts;
     std::unordered_map<std::string_view, std::uint32_t> index;
@@ -29,19 +31,46 @@ struct CallTexts {
 // session of the plugin takes a few MB; frames past the bound are not kept.
 constexpr std::size_t max_capture_bytes = std::size_t{64} << 20;
 
+struct CapturedFrame {
+    std::uint32_t tick = 0;
+    std::uint32_t drawing = 0; // index into FrameCapture::drawings
+    std::size_t trace_end = 0; // FrameCapture::calls up to this frame's end
+    std::size_t log_end = 0;   // FrameCapture::log up to this frame's end
+};
+
 struct FrameCapture {
     std::string label; // which build
     std::uint32_t start_tick = 0;
+    // The number of the first frame kept (counted from 1, as trace.txt
+    // counts them): those before it were let go.
+    std::size_t first = 1;
     // Each drawing once while it stays the same from frame to frame.
     std::vector<FrameDrawing> drawings;
-    // Frame n (counted from 1) is frames[n - 1]; its calls are
-    // calls[frames[n - 2].trace_end, frames[n - 1].trace_end).
+    // Frame n is frames[n - first]; its calls are calls[trace_end of the
+    // frame before (0 for the first kept), its own trace_end).
     std::vector<CapturedFrame> frames;
     std::vector<std::uint32_t> calls; // numbers into CallTexts
-    std::string log;                  // KORVAN.log as far as kept
+    std::string log;                  // KORVAN.log as far as kept, from log_from on
+    std::size_t log_from = 0;
     std::size_t bytes = 0;
     bool full = false; // the bound was reached: later frames are not kept
 };
+
+// Drawings are kept once while unchanged: comparing frame after frame
+// compares a pair of drawings once.
+struct DrawingPairs {
+    std::uint32_t old_drawing = UINT32_MAX, new_drawing = UINT32_MAX;
+    bool differs = false;
+};
+
+// The number of the last frame captured (first - 1 when none is kept).
+std::size_t last_frame(const FrameCapture& capture);
+// Frame n, which must be kept.
+const CapturedFrame& kept_frame(const FrameCapture& capture, std::size_t frame);
+// Frame n's calls, as numbers into the texts, and its log lines' bytes.
+std::span<const std::uint32_t> frame_calls(const FrameCapture& capture, std::size_t frame);
+std::string_view frame_log(const FrameCapture& capture, std::size_t frame);
+const FrameDrawing& frame_drawing(const FrameCapture& capture, std::size_t frame);
 
 // The calls of the frame being played, waiting for its end: each the number
 // of its text, or (with new_text set) one of the texts not numbered yet.
@@ -62,20 +91,37 @@ struct PendingCalls {
 // frame count as the first frame's.
 bool capture_wants(const FrameCapture& capture, std::uint64_t frame);
 
-// Notes one call of the frame being played, as trace.txt reads it but for
-// its frame and tick.
+// Notes one call of the frame being played, by its readable text.
 void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& entry);
 void capture_call(PendingCalls& pending, std::string_view text);
+
+// A game process numbers each distinct call by what it is made of, so that
+// it formats and sends a call's text once; past max_call_numbers it starts
+// again from 0, so the numbers stay bounded however long it plays.
+struct CallNumbers {
+    static constexpr std::uint32_t max_call_numbers = 1u << 16;
+    std::unordered_map<std::string, std::uint32_t> known;
+    std::string key; // reused from call to call
+};
+// The call's number; fresh when it is new, and its text is to be sent.
+std::uint32_t call_number(CallNumbers& numbers, const Trace& trace, const TraceEntry& entry,
+                          bool& fresh);
 
 // Drops the calls noted for a frame that is not kept.
 void drop_pending_calls(PendingCalls& pending);
 
 // Keeps the frame just played, with the calls noted since the frame before,
 // unless it is kept already or the bound is reached; the pending calls are
-// taken either way.
+// taken either way. log holds KORVAN.log from byte log_from on, at least
+// what it grew by since the frame before.
 void capture_frame(FrameCapture& capture, CallTexts& texts, PendingCalls& pending,
                    std::uint64_t frame, std::uint32_t tick, const FrameDrawing& drawing,
-                   std::string_view log);
+                   std::string_view log, std::size_t log_from = 0);
+
+// Lets go of every frame up to `frame` (compared already), keeping the last
+// drawing, which later frames may still show; the bound counts only what
+// is kept.
+void capture_forget(FrameCapture& capture, std::size_t frame);
 
 // Drops every frame after the first `frames` (the play was cut there).
 void capture_cut(FrameCapture& capture, std::size_t frames);

@@ -69,12 +69,34 @@ std::string frame_time(std::size_t frame, std::uint32_t game_ms) {
     return "frame " + std::to_string(frame) + " at " + format_game_time(game_ms);
 }
 
+// The most lines one cell lists; it counts the rest.
+constexpr std::size_t max_cell_lines = 40;
+
 std::string lines_cell(const std::vector<std::string>& lines, char mark) {
     std::string out;
-    for (const std::string& line : lines) {
-        out += std::string(1, mark) + " " + xml_text(line) + "\n";
+    for (std::size_t i = 0; i < lines.size() && i < max_cell_lines; ++i) {
+        out += std::string(1, mark) + " " + xml_text(lines[i]) + "\n";
+    }
+    if (lines.size() > max_cell_lines) {
+        out += "… and " + std::to_string(lines.size() - max_cell_lines) + " more\n";
     }
     return out;
+}
+
+std::string plural(std::size_t count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// "frames 197–210", or "frame 197" for a run of one.
+std::string run_frames(const DifferingRun& run) {
+    return run.first == run.last
+               ? "frame " + std::to_string(run.first)
+               : "frames " + std::to_string(run.first) + "–" + std::to_string(run.last);
+}
+
+std::string run_rest(const DifferingRun& run) {
+    const std::size_t rest = run.last - run.first;
+    return rest == 0 ? "" : " (first pictured; " + plural(rest, "more frame") + ")";
 }
 
 std::string scenario_section(const ScenarioComparison& c) {
@@ -88,6 +110,11 @@ std::string scenario_section(const ScenarioComparison& c) {
         out += " The old build's run has " + std::to_string(c.old_frames) + " frames, the new's " +
                std::to_string(c.new_frames) + ".";
     }
+    for (const auto& [side, capped] : {std::pair{"old", c.old_capped}, {"new", c.new_capped}}) {
+        if (capped) {
+            out += std::string(" The ") + side + " build's run stopped at the game-time cap.";
+        }
+    }
     out += "</p>\n";
     for (const auto& [side, fault] : {std::pair{"old", &c.old_fault}, {"new", &c.new_fault}}) {
         if (!fault->empty()) {
@@ -99,7 +126,8 @@ std::string scenario_section(const ScenarioComparison& c) {
     if (!c.details.empty()) {
         const FrameDifference& first = c.details.front();
         out += "<h3>The first frame that differs: " + frame_time(first.frame, first.game_ms) +
-               "</h3>\n<ul class=\"changes\">";
+               "</h3>\n<p>The first run of differing frames: " + run_frames(c.runs.front()) +
+               run_rest(c.runs.front()) + ".</p>\n<ul class=\"changes\">";
         std::vector<PixelBox> old_boxes, new_boxes;
         for (const DrawingChange& change : c.first_changes) {
             out += "<li>" + xml_text(change.what) + "</li>";
@@ -145,21 +173,34 @@ std::string scenario_section(const ScenarioComparison& c) {
                     new_boxes.push_back(change.new_box);
                 }
             }
-            out += "<figure class=\"thumb\" title=\"" + xml_text(title) + "\"><figcaption>frames " +
-                   std::to_string(run.first + 1) + "–" + std::to_string(run.last + 1) +
-                   "</figcaption><div class=\"pair\">" + outlined_svg(old_frame, old_boxes) +
-                   outlined_svg(new_frame, new_boxes) + "</div></figure>";
-        }
-        if (c.runs.size() - 1 > c.run_starts.size()) {
-            out += "<p>and " + std::to_string(c.runs.size() - 1 - c.run_starts.size()) +
-                   " more runs</p>";
+            out += "<figure class=\"thumb\" title=\"" + xml_text(title) + "\"><figcaption>" +
+                   run_frames(run) + run_rest(run) + "</figcaption><div class=\"pair\">" +
+                   outlined_svg(old_frame, old_boxes) + outlined_svg(new_frame, new_boxes) +
+                   "</div></figure>";
         }
         out += "</div>\n";
+        if (c.runs.size() - 1 > c.run_starts.size()) {
+            std::size_t frames = 0;
+            for (std::size_t i = 1 + c.run_starts.size(); i < c.runs.size(); ++i) {
+                frames += c.runs[i].last - c.runs[i].first + 1;
+            }
+            out += "<p>And " + plural(c.runs.size() - 1 - c.run_starts.size(), "more run") + " (" +
+                   plural(frames, "frame") + "), not pictured.</p>\n";
+        }
     }
     out += "<h3>Native calls and log lines that differ, by frame</h3>\n<table class=\"lines\">"
            "<tr><th>frame</th><th>what</th><th>old build</th><th>new build</th></tr>\n";
     std::size_t shown = 0;
+    std::vector<const FrameDifference*> listed;
     for (const FrameDifference& frame : c.details) {
+        listed.push_back(&frame);
+    }
+    if (c.first_log.frame != 0 &&
+        (c.details.empty() || c.first_log.frame > c.details.back().frame)) {
+        listed.push_back(&c.first_log);
+    }
+    for (const FrameDifference* listed_frame : listed) {
+        const FrameDifference& frame = *listed_frame;
         for (const auto& [what, lines] :
              {std::pair{"native calls", &frame.natives}, std::pair{"log lines", &frame.log}}) {
             if (lines->empty()) {
@@ -176,8 +217,9 @@ std::string scenario_section(const ScenarioComparison& c) {
         out += "<p>None: only the drawings differ.</p>\n";
     }
     if (c.differing_frames > c.details.size()) {
-        out += "<p>The first " + std::to_string(c.details.size()) +
-               " differing frames are listed.</p>\n";
+        out += "<p>The first " + plural(c.details.size(), "differing frame") + " are listed; " +
+               plural(c.differing_frames - c.details.size(), "more frame") +
+               " differ, not listed.</p>\n";
     }
     return out + "</section>\n";
 }
@@ -232,10 +274,11 @@ std::string compare_html(const CompareBuilds& builds,
 }
 
 std::string compare_summary(const CompareBuilds& builds,
-                            const std::vector<ScenarioComparison>& scenarios) {
+                            const std::vector<ScenarioComparison>& scenarios, bool quiet) {
     // A label holds the library's file name, which is outside input.
-    std::string out = "old: " + printable(builds.old_label, std::string::npos) +
-                      "\nnew: " + printable(builds.new_label, std::string::npos) + "\n";
+    std::string out = quiet ? ""
+                            : "old: " + printable(builds.old_label, std::string::npos) +
+                                  "\nnew: " + printable(builds.new_label, std::string::npos) + "\n";
     std::size_t differ = 0;
     for (const ScenarioComparison& c : scenarios) {
         if (c.identical) {
@@ -253,6 +296,14 @@ std::string compare_summary(const CompareBuilds& builds,
                        printable(fault->substr(0, fault->find('\n')), std::string::npos) + "\n";
             }
         }
+        for (const auto& [side, capped] : {std::pair{"old", c.old_capped}, {"new", c.new_capped}}) {
+            if (capped) {
+                out += std::string("  ") + side + " build: stopped at the game-time cap\n";
+            }
+        }
+        if (quiet) {
+            continue;
+        }
         if (!c.details.empty()) {
             out +=
                 "  first: " + frame_time(c.details.front().frame, c.details.front().game_ms) + "\n";
@@ -260,18 +311,12 @@ std::string compare_summary(const CompareBuilds& builds,
         for (const DrawingChange& change : c.first_changes) {
             out += "  " + change.what + "\n";
         }
-        for (const FrameDifference& frame : c.details) {
-            if (!frame.log.empty()) {
-                for (const std::string& line : frame.log.old_lines) {
-                    out +=
-                        "  log, " + frame_time(frame.frame, frame.game_ms) + ": - " + line + "\n";
-                }
-                for (const std::string& line : frame.log.new_lines) {
-                    out +=
-                        "  log, " + frame_time(frame.frame, frame.game_ms) + ": + " + line + "\n";
-                }
-                break;
-            }
+        const FrameDifference& log = c.first_log;
+        for (const std::string& line : log.log.old_lines) {
+            out += "  log, " + frame_time(log.frame, log.game_ms) + ": - " + line + "\n";
+        }
+        for (const std::string& line : log.log.new_lines) {
+            out += "  log, " + frame_time(log.frame, log.game_ms) + ": + " + line + "\n";
         }
     }
     out += std::to_string(differ) + " of " + std::to_string(scenarios.size()) + " scenario" +

@@ -21,5 +21,7 @@ PixelBox around_boxes(const std::vector<PixelBox>& boxes, const FrameDrawing& fr
 
 std::string compare_html(const CompareBuilds& builds,
                          const std::vector<ScenarioComparison>& scenarios);
+// quiet: each scenario's verdict and faults only, without the builds' labels
+// and the first difference.
 std::string compare_summary(const CompareBuilds& builds,
-                            const std::vector<ScenarioComparison>& scenarios);
+                            const std::vector<ScenarioComparison>& scenarios, bool quiet = false);

@@ -1,5 +1,8 @@
 #include "host/trace.h"
 
+#include "game/game_signatures.h"
+
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -222,4 +225,82 @@ std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
         break;
     }
     return line;
+}
+
+namespace {
+
+// An integer as a person reads it: small ones (counts, handles, indexes) in
+// decimal, large ones (hashes) in hex.
+std::string readable_int(std::int32_t value) {
+    if (value > -65536 && value < 65536) {
+        return std::to_string(value);
+    }
+    return hex32(static_cast<std::uint32_t>(value));
+}
+
+// The shortest decimal that reads back as the same float.
+std::string readable_float(float value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string readable_slot(char kind, std::uint64_t slot) {
+    switch (kind) {
+    case 'b':
+        return (slot & 0xFFFFFFFFu) == 0   ? "false"
+               : (slot & 0xFFFFFFFFu) == 1 ? "true"
+                                           : readable_int(decode_int(slot));
+    case 'f':
+        return readable_float(decode_float(slot));
+    default:
+        return readable_int(decode_int(slot));
+    }
+}
+
+std::string readable_vector(const float (&v)[3]) {
+    return "(" + readable_float(v[0]) + ", " + readable_float(v[1]) + ", " + readable_float(v[2]) +
+           ")";
+}
+
+} // namespace
+
+std::string readable_trace_call(const Trace& trace, const TraceEntry& entry) {
+    const NativeInfo& native = *entry.native;
+    // The game's own kinds: what the game read, whatever the plugin meant.
+    const GameSignature* signature = find_game_signature(native.hash);
+    const char* kinds = signature != nullptr ? signature->args : native.args;
+    const std::size_t known = std::strlen(kinds);
+    std::string line = "s" + std::to_string(entry.script) + " " + native.name + "(";
+    for (int n = 0; n < entry.argc; ++n) {
+        const std::uint64_t slot = entry.args[n];
+        const char kind = static_cast<std::size_t>(n) < known ? kinds[n] : 'i';
+        line += n > 0 ? ", " : "";
+        switch (kind) {
+        case 's':
+            line += quoted(decode_text(trace, slot));
+            break;
+        case 'p':
+            line +=
+                "&" + readable_int(decode_before(slot)) + "->" + readable_int(decode_after(slot));
+            break;
+        case 'v':
+            line += "&" + readable_vector(entry.written_vector);
+            break;
+        default:
+            line += readable_slot(kind, slot);
+            break;
+        }
+    }
+    line += ')';
+    const char result = signature != nullptr ? signature->result : native.result;
+    if (answer_left_out(native) || result == '-') {
+        return line;
+    }
+    if (result == 'v') {
+        const float v[3] = {decode_float(entry.result[0]), decode_float(entry.result[1]),
+                            decode_float(entry.result[2])};
+        return line + " -> " + readable_vector(v);
+    }
+    return line + " -> " + readable_slot(result, entry.result[0]);
 }

@@ -171,11 +171,12 @@ std::string compare_json(LiveCompare& compare, const std::map<std::string, std::
     const auto go = params.find("go");
     if (go != params.end() &&
         (go->second == "first" || go->second == "previous" || go->second == "next")) {
+        // A step goes by runs of differing frames, to the first frame of one.
         const std::size_t found =
-            go->second == "first" ? next_differing_frame(compare.previous, compare.current, 0)
+            go->second == "first" ? next_differing_run(compare.previous, compare.current, 0)
             : go->second == "previous"
-                ? previous_differing_frame(compare.previous, compare.current, frame)
-                : next_differing_frame(compare.previous, compare.current, frame);
+                ? previous_differing_run(compare.previous, compare.current, frame)
+                : next_differing_run(compare.previous, compare.current, frame);
         const std::size_t both = frames_in_both(compare.previous, compare.current);
         json["found"] = found != 0;
         if (found != 0) {
@@ -183,17 +184,32 @@ std::string compare_json(LiveCompare& compare, const std::map<std::string, std::
         } else {
             json["search"] =
                 go->second == "previous"
-                    ? "No differing frame before frame " + std::to_string(frame) + "."
-                    : "No differing frame " +
+                    ? "No run of differing frames before frame " + std::to_string(frame) + "."
+                    : "No run of differing frames " +
                           (go->second == "first" ? std::string("in")
                                                  : "after frame " + std::to_string(frame) + " in") +
                           " the " + std::to_string(both) + " frames both builds played.";
         }
     }
     json["frame"] = frame;
-    json["note"] = missing(compare, frame);
-    const FrameComparison comparison =
+    const std::string note = missing(compare, frame);
+    json["note"] = note;
+    // A frame only one build has is shown, but not compared.
+    FrameComparison comparison =
         compare_frame(compare.previous, compare.current, compare.texts, frame);
+    if (!note.empty()) {
+        const std::uint32_t game_ms = comparison.difference.game_ms;
+        comparison.difference = FrameDifference{};
+        comparison.difference.frame = frame;
+        comparison.difference.game_ms = game_ms;
+        comparison.changes.clear();
+    }
+    if (comparison.difference.drawing || !comparison.difference.natives.empty() ||
+        !comparison.difference.log.empty()) {
+        const std::size_t start =
+            previous_differing_run(compare.previous, compare.current, frame + 1);
+        json["run"] = {start, differing_run_end(compare.previous, compare.current, start)};
+    }
     const FrameDifference& difference = comparison.difference;
     json["game_time"] = format_game_time(difference.game_ms);
     json["differs"] = difference.drawing || !difference.natives.empty() || !difference.log.empty();

@@ -97,7 +97,9 @@ std::string LiveRun::natives_text(Sim& sim) {
     const std::size_t first =
         trace.entries.size() > natives_shown ? trace.entries.size() - natives_shown : 0;
     for (std::size_t i = first; i < trace.entries.size(); ++i) {
-        text += format_trace_entry(trace, trace.entries[i]) + "\n";
+        const TraceEntry& entry = trace.entries[i];
+        text += std::to_string(entry.frame) + " " + std::to_string(entry.tick) + " " +
+                readable_trace_call(trace, entry) + "\n";
     }
     return text;
 }

@@ -1,7 +1,7 @@
 // The live page's comparison with the previous build: after a rebuild, a
 // frame as the build before drew it beside this build's, what changed
 // outlined and named, the native calls and log lines that differ, and steps
-// to the frames where the two builds differ.
+// from one run of differing frames to the next.
 "use strict";
 let compareFollow = true; // compare the frame the game is on
 let compareFrame = 0;     // the frame shown
@@ -32,8 +32,9 @@ function compareShow(c) {
     return;
   }
   compareFrame = c.frame;
+  const run = c.run && c.run[1] > c.run[0] ? ` (frames ${c.run[0]}–${c.run[1]} differ)` : "";
   $("compare-at").textContent = `frame ${c.frame} at ${c.game_time}` +
-    (c.note ? "" : c.differs ? ": the builds differ" : ": the same in both builds");
+    (c.note ? "" : c.differs ? ": the builds differ" + run : ": the same in both builds");
   $("compare-note").textContent = [c.search, c.note].filter(Boolean).join(" ");
   $("compare-old").innerHTML = c.old_svg;
   $("compare-new").innerHTML = c.new_svg;

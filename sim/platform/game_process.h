@@ -60,10 +60,22 @@ GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms
 // the frame of its newest script turn.
 std::string silent_end_text(const GameProcessEnd& end, const std::string& hang_what);
 
+// How a parent takes what its game processes send while they play, instead
+// of keeping it all: take(i, received, open) is called after each read from
+// process i (open false once its pipe has closed) and takes what it can off
+// received; while holds(i) is true, process i is not read from, so that one
+// that runs ahead waits on its pipe (it blocks outside any script's turn).
+struct GameProcessReader {
+    std::function<void(std::size_t, std::string&, bool)> take;
+    std::function<bool(std::size_t)> holds;
+};
+
 // The same for several game processes playing at once, their ends in order.
+// With a reader, what they send goes to it and their ends' received is empty.
 std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes,
                                                 std::uint32_t watchdog_ms,
-                                                const std::function<const char*()>& stop_requested);
+                                                const std::function<const char*()>& stop_requested,
+                                                const GameProcessReader& reader = {});
 
 // Messages are framed as a kind byte, a 32-bit length and the payload; what
 // a kind means is the caller's. Appends one framed message to bytes.

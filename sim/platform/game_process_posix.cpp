@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <span>
 #include <sys/mman.h>
@@ -25,6 +26,7 @@ constexpr milliseconds stop_grace{500};
 constexpr milliseconds watchdog_grace{1000};
 constexpr int poll_ms = 50;
 constexpr useconds_t reap_poll_us = 500;
+constexpr int pipe_bytes = 1 << 20;
 
 void read_available(int fd, std::string& into, bool& open) {
     char buffer[65536];
@@ -52,6 +54,9 @@ bool game_process_start(GameProcess& process, const std::function<int(int to_par
         munmap(page, sizeof(GameWatch));
         return false;
     }
+    // Room for a few batches of frames: a child waits on a full pipe only
+    // when its parent holds it back, not whenever the parent is late to run.
+    fcntl(pipe_ends[1], F_SETPIPE_SZ, pipe_bytes);
     auto* watch = new (page) GameWatch;
     std::fflush(nullptr); // nothing buffered is written twice
     const pid_t pid = fork();
@@ -138,9 +143,10 @@ void finish(Waiting& w) {
 
 } // namespace
 
-std::vector<GameProcessEnd>
-game_processes_wait(std::span<GameProcess> processes, std::uint32_t watchdog_ms,
-                    const std::function<const char*()>& stop_requested) {
+std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes,
+                                                std::uint32_t watchdog_ms,
+                                                const std::function<const char*()>& stop_requested,
+                                                const GameProcessReader& reader) {
     std::vector<Waiting> waiting(processes.size());
     for (std::size_t i = 0; i < processes.size(); ++i) {
         waiting[i].process = &processes[i];
@@ -151,11 +157,15 @@ game_processes_wait(std::span<GameProcess> processes, std::uint32_t watchdog_ms,
         fds.clear();
         polled.clear();
         bool reaping = false;
-        for (Waiting& w : waiting) {
+        bool held = false;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            Waiting& w = waiting[i];
             if (w.done) {
                 continue;
             }
-            if (w.open) {
+            if (w.open && reader.holds && reader.holds(i)) {
+                held = true;
+            } else if (w.open) {
                 fds.push_back({w.process->from_child, POLLIN, 0});
                 polled.push_back(&w);
             } else if (waitpid(w.process->pid, &w.status, WNOHANG) == w.process->pid) {
@@ -171,12 +181,17 @@ game_processes_wait(std::span<GameProcess> processes, std::uint32_t watchdog_ms,
             if (poll(fds.data(), fds.size(), reaping ? 0 : poll_ms) > 0) {
                 for (std::size_t i = 0; i < fds.size(); ++i) {
                     if (fds[i].revents != 0) {
-                        read_available(fds[i].fd, polled[i]->end.received, polled[i]->open);
+                        Waiting& w = *polled[i];
+                        read_available(fds[i].fd, w.end.received, w.open);
+                        if (reader.take) {
+                            reader.take(static_cast<std::size_t>(&w - waiting.data()),
+                                        w.end.received, w.open);
+                        }
                     }
                 }
             }
         }
-        if (reaping) {
+        if (reaping || (fds.empty() && held)) {
             usleep(reap_poll_us);
         }
         const Clock::time_point now = Clock::now();

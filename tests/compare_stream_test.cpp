@@ -1,0 +1,105 @@
+// Two builds compared frame by frame as their frames arrive, one build
+// running ahead of the other: the verdict, the runs of differing frames and
+// what is kept while they play.
+#include "compare/compare_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr std::size_t frames = 6000;
+
+// Frame n of a build as its game process sends it: one call that differs
+// from frame to frame (the game's clock), one text drawn, now and then a
+// log line. The new build draws the text lower in frames 100-104 and 200,
+// words frame 150's log line otherwise, and crashes after frame 5990.
+void send_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
+    const std::size_t frame = last_frame(run.capture) + 1;
+    capture_call(run.pending, "s1 get_game_timer() -> " + std::to_string(16 * frame));
+    const bool lower = new_build && ((frame >= 100 && frame <= 104) || frame == 200);
+    FrameDrawing drawing;
+    TextCommand text;
+    text.text = "On duty";
+    text.y = lower ? 0.5f : 0.4f;
+    drawing.texts.push_back(text);
+    run.log_growth.clear();
+    if (frame % 50 == 0) {
+        run.log_growth = frame == 150 && new_build ? "line 150 changed\n"
+                                                   : "line " + std::to_string(frame) + "\n";
+    }
+    capture_frame(run.capture, compared.texts, run.pending, frame,
+                  static_cast<std::uint32_t>(16 * frame), drawing, run.log_growth, run.log_from);
+    run.log_from += run.log_growth.size();
+    compare_ready_frames(compared);
+}
+
+TEST(CompareStream, ComparesAsTheFramesArriveAndKeepsLittle) {
+    RunsCompared compared;
+    begin_comparison(compared, "demo.scn", "old", "new", 0);
+    std::size_t most_kept = 0;
+    // The new build plays ahead as far as it may, then the old one catches up.
+    while (last_frame(compared.old_run.capture) < frames) {
+        while (last_frame(compared.new_run.capture) < frames - 10 &&
+               !run_is_ahead(compared, compared.new_run)) {
+            send_frame(compared, compared.new_run, true);
+        }
+        send_frame(compared, compared.old_run, false);
+        most_kept = std::max({most_kept, compared.new_run.capture.frames.size(),
+                              compared.old_run.capture.frames.size()});
+        if (last_frame(compared.new_run.capture) == frames - 10 && !compared.new_run.ended) {
+            compared.new_run.ended = true; // it crashed
+            compared.new_run.fault = "FAULT: a crash";
+        }
+    }
+    finish_comparison(compared);
+    const ScenarioComparison& result = compared.result;
+    EXPECT_FALSE(result.identical);
+    EXPECT_EQ(result.old_frames, frames);
+    EXPECT_EQ(result.new_frames, frames - 10);
+    ASSERT_EQ(result.runs.size(), 4u);
+    const std::pair<std::size_t, std::size_t> runs[] = {
+        {100, 104}, {150, 150}, {200, 200}, {frames - 9, frames}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(result.runs[i].first, runs[i].first) << i;
+        EXPECT_EQ(result.runs[i].last, runs[i].second) << i;
+    }
+    EXPECT_EQ(result.differing_frames, 17u);
+    EXPECT_EQ(result.log_frames, 2u); // frame 150, and frame 6000's line in the old build only
+    EXPECT_EQ(result.new_fault, "FAULT: a crash");
+    ASSERT_FALSE(result.first_changes.empty());
+    EXPECT_NE(result.first_changes.front().what.find("moved"), std::string::npos);
+    ASSERT_GE(result.details.size(), 7u);
+    EXPECT_EQ(result.details[0].frame, 100u);
+    EXPECT_EQ(result.details[5].log.old_lines, std::vector<std::string>{"line 150"});
+    EXPECT_EQ(result.details[5].log.new_lines, std::vector<std::string>{"line 150 changed"});
+    // Past the new build's end, the old build's calls are all the difference.
+    const FrameDifference& alone = result.details[7];
+    EXPECT_EQ(alone.frame, frames - 9);
+    EXPECT_EQ(alone.natives.old_lines, std::vector<std::string>{"s1 get_game_timer() -> " +
+                                                                std::to_string(16 * (frames - 9))});
+    EXPECT_TRUE(alone.natives.new_lines.empty());
+
+    // Only the frames one build ran ahead by were kept, and the texts the
+    // kept frames use, not the whole play's.
+    EXPECT_LE(most_kept, 260u);
+    EXPECT_TRUE(compared.old_run.capture.frames.empty());
+    EXPECT_LT(compared.texts.texts.size(), frames);
+}
+
+TEST(CompareStream, TheSamePlayIsIdentical) {
+    RunsCompared compared;
+    begin_comparison(compared, "demo.scn", "old", "old", 0);
+    for (std::size_t frame = 1; frame <= 500; ++frame) {
+        send_frame(compared, compared.old_run, false);
+        send_frame(compared, compared.new_run, false);
+    }
+    finish_comparison(compared);
+    EXPECT_TRUE(compared.result.identical);
+    EXPECT_EQ(compared.result.differing_frames, 0u);
+    EXPECT_EQ(compared.result.old_frames, 500u);
+}
+
+} // namespace
