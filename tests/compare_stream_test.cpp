@@ -1,11 +1,13 @@
 // Two builds compared frame by frame as their frames arrive, one build
 // running ahead of the other: the verdict, the runs of differing frames and
-// what is kept while they play.
+// what is kept while they play; and the calls as they are shown.
 #include "compare/compare_runs.h"
+#include "host/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 namespace {
@@ -103,3 +105,51 @@ TEST(CompareStream, TheSamePlayIsIdentical) {
 }
 
 } // namespace
+
+namespace {
+
+// The natives as the plugin may declare them: the game's kinds, found by
+// hash, decide how a call reads, whatever the plugin's row says.
+const NativeInfo set_text_scale{0x07C837F9A01C34C9, "set_text_scale", "ii", '-', nullptr};
+const NativeInfo set_text_centre{0xC02F4DBFB51D988B, "set_text_centre", "b", '-', nullptr};
+const NativeInfo get_hash_key{0xD24D37CC275948CC, "get_hash_key", "s", 'i', nullptr};
+const NativeInfo rendered_height{0xDB88A37483346780, "get_rendered_character_height", "fi", 'f',
+                                 nullptr};
+const NativeInfo add_blip{0x5CDE92C702A8FCE7, "add_blip_for_entity", "i", 'i', nullptr};
+
+std::uint64_t float_slot(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+} // namespace
+
+TEST(CompareCalls, ReadByTheGamesKinds) {
+    Trace trace;
+    const struct {
+        const NativeInfo* native;
+        std::vector<std::uint64_t> args;
+        std::uint64_t result;
+        const char* reads;
+    } cases[] = {
+        {&set_text_scale, {float_slot(0.0f), float_slot(0.35f)}, 0, "s2 set_text_scale(0, 0.35)"},
+        {&set_text_centre, {1}, 0, "s2 set_text_centre(true)"},
+        {&set_text_centre, {0}, 0, "s2 set_text_centre(false)"},
+        {&set_text_centre, {7}, 0, "s2 set_text_centre(7)"},
+        {&get_hash_key,
+         {trace_text(trace, "s_m_y_cop_01")},
+         0x5E3DA4A4,
+         "s2 get_hash_key(\"s_m_y_cop_01\") -> 0x5e3da4a4"},
+        {&rendered_height,
+         {float_slot(-1.5f), 0},
+         float_slot(0.0129629625f),
+         "s2 get_rendered_character_height(-1.5, 0) -> 0.0129629625"},
+        {&add_blip, {264}, 0xFFFFFFFF, "s2 add_blip_for_entity(264) -> -1"},
+    };
+    for (const auto& c : cases) {
+        TraceEntry entry;
+        entry.script = 2;
+        entry.native = c.native;
+        entry.argc = static_cast<int>(c.args.size());
+        std::copy(c.args.begin(), c.args.end(), entry.args);
+        entry.result[0] = c.result;
+        EXPECT_EQ(readable_trace_call(trace, entry), c.reads);
+    }
+}

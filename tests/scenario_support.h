@@ -55,12 +55,10 @@ inline const fs::path& test_dir() {
 
 inline std::string shell_quoted(const std::string& text);
 
-// The option that keeps a scenario run's progress lines out of its output;
-// --compare and --live print none, and take no such option.
+// The option that keeps a run's progress lines out of its output; --live
+// prints none, and takes no such option.
 inline std::string no_progress(const std::string& arguments) {
-    return arguments.rfind("--compare ", 0) == 0 || arguments.rfind("--live ", 0) == 0
-               ? " "
-               : " --no-progress ";
+    return arguments.rfind("--live ", 0) == 0 ? " " : " --no-progress ";
 }
 
 // Runs the varnel-sim command (in the folder cwd, when given); returns its
