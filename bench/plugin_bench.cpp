@@ -1,5 +1,6 @@
 // The plugin's own time per frame, against a host that answers every native
 // at once: what Varnel adds to the game's frame beyond the natives themselves.
+#include "game/plugin_facts.h"
 #include "instant_host.h"
 #include "platform/host.h"
 
@@ -14,10 +15,6 @@
 #endif
 
 namespace {
-
-constexpr int vk_back = 0x08;
-constexpr int vk_space = 0x20;
-constexpr int vk_f8 = 0x77;
 
 const char* plugin_path() {
     const char* path = std::getenv("VARNEL_PLUGIN");

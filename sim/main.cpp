@@ -3,9 +3,11 @@
 #include "platform/library.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
+#include "scenario/exit_status.h"
 #include "scenario/game_run.h"
 #include "scenario/grammar.h"
 #include "scenario/key_names.h"
+#include "scenario/limits.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
 #include "scenario/run_output.h"
@@ -34,14 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Exit statuses, as --help and docs/scenarios.md tell them.
-constexpr int exit_passed = 0;
-constexpr int exit_failed = 1;
-constexpr int exit_bad_input = 2;
-constexpr int exit_cap_reached = 3;
-constexpr int exit_unwritten = 4;
-constexpr int exit_plugin_fault = 5;
 
 // The largest --trace-limit: a few runs of it still fit on any disk.
 constexpr unsigned max_trace_limit_mib = 4096;
@@ -77,10 +71,10 @@ void print_help() {
                 "       so far are kept, and the line the run stopped in is told\n"
                 "\n"
                 "Limits (past its maximum, a value is refused with exit status 2):\n"
-                "  a scenario file: a plain file (no pipe, device or socket) of at most 1 MiB\n"
+                "  a scenario file: a plain file (no pipe, device or socket) of at most %u MiB\n"
                 "  durations: at most %s; --trace-limit: 0 to %u\n"
-                "  start-tick: 0 to 4294967295; screen: 1 to 16384; partner: 1 to 9999;\n"
-                "  names: at most 64 characters; pictures: at most 100 a scenario\n"
+                "  start-tick: 0 to 4294967295; screen: 1 to %d; partner: 1 to %d;\n"
+                "  names: at most %u characters; pictures: at most %u a scenario\n"
                 "Run folders: a run clears only a folder a run made, and only of run files.\n"
                 "\n"
                 "Options:\n"
@@ -130,10 +124,13 @@ void print_help() {
                 "Keys: %s.\n"
                 "\n"
                 "docs/scenarios.md describes the format with examples.\n",
-                max_duration_text, max_trace_limit_mib, max_duration_text,
-                static_cast<unsigned>(default_trace_limit_bytes >> 20), max_trace_limit_mib,
-                format_duration(default_watchdog_ms).c_str(), max_duration_text,
-                command_help().c_str(), condition_help().c_str(), key_name_list());
+                static_cast<unsigned>(max_scenario_bytes >> 20), max_duration_text,
+                max_trace_limit_mib, max_screen_pixels, max_partner_number,
+                static_cast<unsigned>(max_name_chars), static_cast<unsigned>(max_pictures),
+                max_duration_text, static_cast<unsigned>(default_trace_limit_bytes >> 20),
+                max_trace_limit_mib, format_duration(default_watchdog_ms).c_str(),
+                max_duration_text, command_help().c_str(), condition_help().c_str(),
+                key_name_list());
 }
 
 // A line on stderr every two seconds of a long run, so a slow run shows it

@@ -33,10 +33,10 @@ struct SimOptions {
     int canvas_h = game_canvas_height;
     // Keep every trace entry, or only the newest trace_ring of them.
     bool keep_full_trace = true;
-    std::size_t trace_ring = 256;
+    std::size_t trace_ring = default_trace_ring;
     // Each script's fiber stack. Long sanitizer runs go faster with less:
     // AddressSanitizer clears a fiber's whole stack shadow at every switch.
-    std::size_t script_stack_size = 512 * 1024;
+    std::size_t script_stack_size = default_script_stack_size;
 };
 
 // What a caller may know of a registered script.

@@ -3,6 +3,7 @@
 // F11 makes the officer unavailable. Neither key is one the plugin reads, and
 // nothing here draws a random number, so callout tests know the generator's
 // whole sequence from a fresh load.
+#include "callout_harness_keys.h"
 #include "core/natives.h"
 #include "core/plugin_state.h"
 #include "core/scripts.h"
@@ -11,17 +12,14 @@
 
 namespace {
 
-constexpr int vk_f10 = 0x79;
-constexpr int vk_f11 = 0x7A;
-
 void control_script() {
     for (;;) {
-        if (key_down(vk_f10)) {
+        if (key_down(vk_on_duty_available)) {
             state.on_duty = true;
             state.available = true;
             state.player_group = get_player_group(player_id());
         }
-        if (key_down(vk_f11)) {
+        if (key_down(vk_unavailable)) {
             state.available = false;
         }
         scriptWait(0);

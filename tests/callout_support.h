@@ -2,6 +2,7 @@
 // to watch the offer, the log and the callout script's calls.
 #pragma once
 
+#include "callout_harness_keys.h"
 #include "driving.h"
 #include "game/plugin_facts.h"
 #include "game/world.h"
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace callout_test {
-
-constexpr int vk_on_duty_available = 0x79; // F10, read by the harness only
-constexpr int vk_unavailable = 0x7A;       // F11, read by the harness only
 
 const std::string offer_title = "Respond to Suspicous Persons";
 const std::string generating = log_text_generating;

@@ -2,6 +2,7 @@
 // in catalogue order, so a test can compare each call with the game's table.
 #include "core/natives.h"
 #include "platform/host.h"
+#include "varnel_version.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void call_every_native() {
     set_text_dropshadow(0, 0, 0, 0, 0);
     set_text_edge(1, 0, 0, 0, 205);
     begin_text_display("STRING");
-    add_text_component_string("Varnel 0.11a");
+    add_text_component_string(version_banner);
     end_text_display(0.5f, 0.95f);
     begin_text_line_count("STRING");
     end_text_line_count(0.5f, 0.95f);

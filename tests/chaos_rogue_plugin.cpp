@@ -7,6 +7,7 @@
 //   F: a notification with no request behind it
 #include "core/natives.h"
 #include "platform/host.h"
+#include "varnel_version.h"
 
 #include <cstdio>
 
@@ -38,7 +39,7 @@ void watch_script() {
 void status_script() {
     for (;;) {
         if (held('A')) {
-            draw_text("Varnel 0.11a", 0.95f);
+            draw_text(version_banner, 0.95f);
         }
         scriptWait(0);
     }

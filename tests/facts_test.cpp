@@ -1,12 +1,16 @@
 // Facts written once and held to where they are written again in another
-// form: the plugin's keys, which the simulator states on its own, against
-// the plugin's list of them; the scenario language's commands and conditions
-// against docs/scenarios.md.
+// form: the plugin's keys, log name and menu window, which the simulator
+// states on its own, against the plugin's sources; the banner the scenarios
+// expect against the build's; the page's count of native calls against the
+// session's; the scenario language's commands and conditions against
+// docs/scenarios.md.
+#include "driving.h"
 #include "game/plugin_facts.h"
 #include "scenario/grammar.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -67,6 +71,50 @@ TEST(PluginFacts, TheKeysAreThePluginsKeys) {
         }
     }
     EXPECT_EQ(documented, names_in_order);
+}
+
+// A constant of another part's source, by its name: the text after "NAME = "
+// up to the semicolon, quotes and all.
+std::string constant_in(const std::string& path, const std::string& name) {
+    const std::string text = source_text(path);
+    const std::regex constant(name + R"( = ([^;]+);)");
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(text, found, constant)) << name << " in " << path;
+    return found.empty() ? std::string() : found[1].str();
+}
+
+// What the simulator states of the plugin on its own (plugin_facts.h,
+// driving.h) is what the plugin's sources say.
+TEST(PluginFacts, TheLogsNameAndTheMenusInputWindowAreThePluginsOwn) {
+    EXPECT_EQ(constant_in("src/core/event_log.cpp", "log_file_name"),
+              '"' + std::string(log_file_name) + '"');
+    EXPECT_EQ(constant_in("src/ui/menu.cpp", "input_window_ms"), std::to_string(menu_window_ms));
+}
+
+// The scenarios that expect the banner expect this build's.
+TEST(PluginFacts, TheScenariosExpectThisBuildsBanner) {
+    int banners = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VARNEL_SOURCE_DIR) + "/scenarios")) {
+        const std::string path = "scenarios/" + entry.path().filename().string();
+        std::istringstream lines(source_text(path));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("expect banner ", 0) == 0) {
+                ++banners;
+                EXPECT_EQ(line, "expect banner \"" + std::string(version_banner) + '"') << path;
+            }
+        }
+    }
+    EXPECT_GT(banners, 0);
+}
+
+// The page's button says how many native calls the session publishes.
+TEST(PluginFacts, ThePageSaysHowManyNativeCallsItShows) {
+    const std::string shown = constant_in("sim/live/live_publish.cpp", "natives_shown");
+    EXPECT_NE(source_text("sim/live/page.html").find("Show the last " + shown + " native calls"),
+              std::string::npos)
+        << shown;
 }
 
 // The first cells of the page's tables headed "| HEAD |", each a usage in

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chaos/monitor.h"
+#include "game/defaults.h"
 #include "game/plugin_facts.h"
 #include "sim.h"
 
@@ -100,7 +101,7 @@ struct Faults {
     void unblock_log();
     std::vector<Timed> timed_;
     bool log_blocked_ = false;
-    std::uint32_t normal_frame_ms_ = 16;
+    std::uint32_t normal_frame_ms_ = default_frame_ms;
     int normal_width_ = 0;
     int normal_height_ = 0;
     bool hitched_ = false;

@@ -1,5 +1,6 @@
 #include "chaos/monitor.h"
 
+#include "game/plugin_facts.h"
 #include "game/world_view.h"
 
 #include <cstring>
@@ -61,7 +62,7 @@ Monitor::Monitor(Sim& session, MonitorOptions options)
     handles.player_ped = sim.world().player.ped;
     // The generator starts idle: as quiet as if it had just finished.
     state.last_callout_call = sim.now();
-    log.path = sim.options.work_dir + "/KORVAN.log";
+    log.path = sim.options.work_dir + "/" + log_file_name;
     observation_ = sim.observe_trace(
         [this](const Trace& trace, const TraceEntry& entry) { on_call(trace, entry); });
 }

@@ -6,6 +6,7 @@
 #include "platform/library.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
+#include "scenario/exit_status.h"
 #include "scenario/game_run.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
@@ -20,11 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int exit_identical = 0;
-constexpr int exit_different = 1;
-constexpr int exit_bad_input = 2;
-constexpr int exit_unwritten = 4;
 
 void print_compare_help() {
     std::printf(

@@ -57,7 +57,7 @@ struct Host {
     // Set when the run can't go on: an unknown native, a wrong argument count,
     // a host function used outside a script.
     std::string failure;
-    std::size_t stack_size = 512 * 1024;
+    std::size_t stack_size = default_script_stack_size;
 };
 
 // The host the plugin's calls reach: set by host_start, cleared by

@@ -3,6 +3,7 @@
 // at, never by address, so the same run reads the same on every platform.
 #pragma once
 
+#include "game/defaults.h"
 #include "game/native_table.h"
 
 #include <cstddef>
@@ -99,7 +100,7 @@ struct TraceObserverSlot {
 struct Trace {
     // Keep every entry (tests), or only the newest ring_size (long runs).
     bool keep_all = true;
-    std::size_t ring_size = 256;
+    std::size_t ring_size = default_trace_ring;
     TraceEntries entries;
     std::uint64_t total = 0;
     std::vector<std::string> texts;

@@ -1,5 +1,6 @@
 #include "live/live_compare.h"
 
+#include "compare/frame_capture.h"
 #include "compare/frame_compare.h"
 #include "compare/report.h"
 #include "scenario/run_watch.h"
@@ -74,6 +75,8 @@ std::string missing(const LiveCompare& compare, std::size_t frame) {
     const auto kept = [](const FrameCapture& capture) {
         return std::to_string(capture.frames.size());
     };
+    const std::string bound =
+        "(at most " + std::to_string(max_capture_bytes >> 20) + " MB a build; ";
     if (compare.current.frames.empty() && !compare.load_error.empty()) {
         return "This build could not be loaded (" + compare.load_error +
                "): nothing of it to compare. The previous build's frames are kept for the next "
@@ -82,19 +85,17 @@ std::string missing(const LiveCompare& compare, std::size_t frame) {
     if (frame > compare.previous.frames.size()) {
         return "Frame " + std::to_string(frame) +
                (compare.previous.full
-                    ? " is past what is kept of the previous build (at most 64 MB a build; kept "
-                      "to frame " +
+                    ? " is past what is kept of the previous build " + bound + "kept to frame " +
                           kept(compare.previous) + ")."
                     : " is past the end of the previous build's play (it played to frame " +
                           kept(compare.previous) + "): nothing to compare.");
     }
     if (frame > compare.current.frames.size()) {
         return "Frame " + std::to_string(frame) +
-               (compare.current.full
-                    ? " is past what is kept of this build (at most 64 MB a build; kept to frame " +
-                          kept(compare.current) + ")."
-                    : " has not been played by this build yet (it is at frame " +
-                          kept(compare.current) + ").");
+               (compare.current.full ? " is past what is kept of this build " + bound +
+                                           "kept to frame " + kept(compare.current) + ")."
+                                     : " has not been played by this build yet (it is at frame " +
+                                           kept(compare.current) + ").");
     }
     return "";
 }

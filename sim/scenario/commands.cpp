@@ -1,6 +1,7 @@
 // The scenario commands: each one's row, and how the rest of its line is read.
 #include "scenario/grammar.h"
 
+#include "scenario/limits.h"
 #include "scenario/output_names.h"
 
 #include <cstdint>
@@ -9,11 +10,6 @@ namespace {
 
 // A wait-until without "within" gives up after this long.
 constexpr std::uint32_t default_wait_limit_ms = 30000;
-// Partner numbers go on counting from shift to shift; far more than a run makes.
-constexpr int max_partner_number = 9999;
-// Every picture is a file or two and a converter run: a bound on what one
-// run can write and on how long it takes.
-constexpr std::size_t max_pictures = 100;
 
 EntityRef take_entity(Words& words, bool allow_player, bool allow_vehicle) {
     std::string expected = allow_player ? "player, subject" : "subject";
@@ -62,8 +58,8 @@ bool read_size(Words& words, Scenario& scenario, Command& command) {
     const bool canvas = words.command == "canvas";
     const std::string what = canvas ? "a canvas " : "a screen ";
     command.op = canvas ? Op::canvas_size : Op::screen_size;
-    command.width = take_number(words, (what + "width in pixels").c_str(), 1, 16384);
-    command.height = take_number(words, (what + "height in pixels").c_str(), 1, 16384);
+    command.width = take_number(words, (what + "width in pixels").c_str(), 1, max_screen_pixels);
+    command.height = take_number(words, (what + "height in pixels").c_str(), 1, max_screen_pixels);
     if (!scenario.commands.empty()) {
         return true;
     }

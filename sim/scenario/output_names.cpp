@@ -1,13 +1,12 @@
 #include "scenario/output_names.h"
 
+#include "scenario/limits.h"
 #include "scenario/words.h"
 
 #include <array>
 #include <cctype>
 
 namespace {
-
-constexpr std::size_t max_name_chars = 64;
 
 // Names Windows gives to devices in every folder, whatever the extension.
 bool windows_device_name(const std::string& name) {

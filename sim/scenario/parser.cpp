@@ -2,6 +2,7 @@
 
 #include "platform/input_file.h"
 #include "scenario/grammar.h"
+#include "scenario/limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,9 +13,6 @@
 
 namespace {
 
-// Scenario files are written by hand (the demo's is 3 KB); anything larger
-// is not one, and would only cost memory.
-constexpr std::size_t max_file_bytes = 1u << 20;
 // Messages of one file beyond this many are counted, not shown.
 constexpr std::size_t max_errors_shown = 20;
 
@@ -112,13 +110,13 @@ bool read_scenario_file(const std::string& path, std::string& text,
     const std::string where = printable(path, std::string::npos);
     // Read with a bound, and only a plain file: a pipe with no writer or a
     // device that never ends is refused without waiting on it.
-    InputFile file = read_input_file(path, max_file_bytes);
+    InputFile file = read_input_file(path, max_scenario_bytes);
     switch (file.result) {
     case InputRead::read:
         text = std::move(file.text);
         return true;
     case InputRead::too_large:
-        errors.push_back(where + ": larger than " + std::to_string(max_file_bytes >> 20) +
+        errors.push_back(where + ": larger than " + std::to_string(max_scenario_bytes >> 20) +
                          " MiB, the most a scenario file may hold");
         break;
     case InputRead::folder:
