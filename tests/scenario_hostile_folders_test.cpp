@@ -131,6 +131,13 @@ TEST(VarnelSimFolders, ARunClearsOnlyAFolderARunMadeAndOnlyOfRunFiles) {
              write(out / "shot" / "notes.txt", "mine");
          },
          2, "out/shot holds a varnel-run.txt that no run wrote"},
+        {"a marker that names a picture no run took",
+         [](const fs::path& out, const fs::path&) {
+             earlier_run(out);
+             std::ofstream(out / "shot" / run_marker_name, std::ios::app) << "my notes.svg\n";
+             write(out / "shot" / "my notes.svg", "mine");
+         },
+         2, "out/shot holds a varnel-run.txt that no run wrote"},
         {"a marker that is a link",
          [](const fs::path& out, const fs::path& elsewhere) {
              earlier_run(out);

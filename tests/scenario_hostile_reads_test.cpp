@@ -83,3 +83,44 @@ TEST(VarnelSimReads, ABuildsLabelHashesItsBytesAsAStream) {
     }
     EXPECT_EQ(build_label((test_dir() / "missing.so").string()), "missing.so");
 }
+
+// Every bound holds at exactly its value: the value itself is taken, one
+// more is refused.
+TEST(VarnelSimReads, BoundsHoldAtExactlyTheirValue) {
+    std::string pictures = "wait 50ms\n";
+    for (int i = 1; i <= 100; ++i) {
+        pictures += "picture p" + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(parse_ok(pictures).commands.size(), 101u);
+    const std::vector<std::string> errors = parse_errors(pictures + "picture p101\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("picture: a scenario takes at most 100 pictures"), std::string::npos)
+        << errors[0];
+
+    // Durations whose fraction rounds them to the longest, or just past it.
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint32_t ms;
+    };
+    const Case durations[] = {
+        {"2147483.647s", true, max_duration_ms},
+        {"2147483.6465s", true, max_duration_ms},
+        {"2147483.6464s", true, max_duration_ms - 1},
+        {"35791m23.647s", true, max_duration_ms},
+        {"35791m23.6471s", false, 0},
+        {"2147483.6471s", false, 0},
+        {"2147483647ms", true, max_duration_ms},
+        {"2147483648ms", false, 0},
+        {"35791.39411m", true, max_duration_ms},
+        {"35791.3942m", false, 0},
+    };
+    for (const Case& c : durations) {
+        SCOPED_TRACE(c.text);
+        std::uint32_t ms = 7;
+        bool too_long = false;
+        EXPECT_EQ(parse_duration(c.text, ms, &too_long), c.ok);
+        EXPECT_EQ(too_long, !c.ok);
+        EXPECT_EQ(ms, c.ok ? c.ms : 7u);
+    }
+}
