@@ -93,6 +93,17 @@ def main():
                    os.path.join(args.work, "same"))
     if same.returncode != 0 or "identical" not in same.stdout:
         fail("the same build compared with itself: status %d\n%s%s" % (same.returncode, same.stdout, same.stderr))
+    # The verdict is every file's: one that differs, first or last among
+    # files that do not, makes the whole comparison differ.
+    quiet = os.path.join(args.work, "quiet.scn")
+    with open(quiet, "w") as file:
+        file.write("wait 50ms\n")
+    for files in ([DEMO, quiet], [quiet, DEMO], [quiet, DEMO, quiet]):
+        result = compare(args.sim, args.plugin, "--plugin", args.changed, *files, "--out",
+                         os.path.join(args.work, "several"))
+        if result.returncode != 1 or "1 of %d scenarios differ" % len(files) not in result.stdout:
+            fail("the changed build on %s: status %d, not 1\n%s%s"
+                 % (files, result.returncode, result.stdout, result.stderr))
     bad_scenario = os.path.join(args.work, "bad.scn")
     with open(bad_scenario, "w") as file:
         file.write("press NOT_A_KEY\n")
