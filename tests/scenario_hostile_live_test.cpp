@@ -72,3 +72,47 @@ TEST(VarnelSimLive, TheFirstFilesPicturesAreInTheMarker) {
     EXPECT_EQ(run_folder_problem(root / "out" / "live"), "");
     EXPECT_EQ(play_live_session(root / "out", first, said, "0", "shot.svg"), 0) << said;
 }
+
+// A file means one thing in every mode: played first in a live session it
+// plays as in a batch run, and the session's recording replays the same.
+TEST(VarnelSimLive, AFirstFilePlaysAsInABatchRunAndItsRecordingReplaysSo) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBFwait 50ms\npicture a\n"},
+        {"lines ending in CR LF", "wait 50ms\r\npicture a\r\n"},
+        {"a canvas of its own", "canvas 1920 1080\nwait 50ms\npicture a\n"},
+        {"a byte-order mark before a setting", "\xEF\xBB\xBF"
+                                               "canvas 1920 1080\nwait 50ms\npicture a\n"},
+    };
+    // The timeline's first line after the file's name: its settings.
+    const auto settings = [](const std::string& timeline) {
+        const std::size_t start = timeline.find("  (");
+        return start == std::string::npos ? timeline
+                                          : timeline.substr(start, timeline.find('\n') - start);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fresh_dir("live-meaning");
+        const fs::path file = write_file("meaning.scn", c.text);
+        std::string said;
+        ASSERT_EQ(play_live_session(root / "live-out", file, said, "0", "a.svg"), 0) << said;
+        ASSERT_EQ(run_command("--out " + (root / "batch").string() + " " + file.string(), said), 0)
+            << said;
+        const std::string batch = settings(read_text(root / "batch" / "meaning" / "timeline.txt"));
+        EXPECT_EQ(settings(read_text(root / "live-out" / "live" / "timeline.txt")), batch);
+        fs::path recording;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "live-out")) {
+            recording = entry.path().extension() == ".scn" ? entry.path() : recording;
+        }
+        ASSERT_FALSE(recording.empty());
+        ASSERT_EQ(
+            run_command("--out " + (root / "replay").string() + " " + recording.string(), said), 0)
+            << said;
+        const fs::path replayed = root / "replay" / recording.stem();
+        EXPECT_EQ(settings(read_text(replayed / "timeline.txt")), batch);
+        EXPECT_EQ(read_text(replayed / "a.svg"), read_text(root / "batch" / "meaning" / "a.svg"));
+    }
+}

@@ -9,6 +9,8 @@ Recording recording_from(const Scenario& first, const std::string& first_text,
     recording.start_tick = first.start_tick;
     recording.screen_w = first.screen_w;
     recording.screen_h = first.screen_h;
+    recording.canvas_w = first.canvas_w;
+    recording.canvas_h = first.canvas_h;
     recording.frame_ms = frame_ms;
     if (!first.commands.empty()) {
         // Settings all come before the first command; the recording writes
@@ -18,6 +20,10 @@ Recording recording_from(const Scenario& first, const std::string& first_text,
         for (int number = 1; std::getline(lines, line); ++number) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+            }
+            // A byte-order mark starts the file, not its first command.
+            if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+                line.erase(0, 3);
             }
             if (number >= first.commands.front().line) {
                 recording.first.push_back(line);
@@ -54,7 +60,7 @@ void Recording::cut(int line, const std::vector<std::string>& done) {
     if (line <= 0) {
         return; // the end: nothing follows
     }
-    constexpr int first_line = 5; // after the two comments, start-tick and screen
+    const auto first_line = static_cast<int>(settings_lines()) + 1;
     auto index = static_cast<std::size_t>(line < first_line ? 0 : line - first_line);
     if (index < first.size()) {
         first.resize(index);
@@ -69,7 +75,14 @@ void Recording::cut(int line, const std::vector<std::string>& done) {
     pending_frames = 0;
 }
 
-std::size_t Recording::header_lines() const { return 4 + first.size() + 1; }
+bool Recording::canvas_set() const {
+    return canvas_w != game_canvas_width || canvas_h != game_canvas_height;
+}
+
+// The two comments, start-tick, screen, and canvas when set.
+std::size_t Recording::settings_lines() const { return canvas_set() ? 5 : 4; }
+
+std::size_t Recording::header_lines() const { return settings_lines() + first.size() + 1; }
 
 std::string Recording::text(const std::string& build) const {
     std::string out = settled_text(build);
@@ -84,6 +97,9 @@ std::string Recording::settled_text(const std::string& build) const {
     out += "# Frames are 16ms: every wait below is a whole number of frames.\n";
     out += "start-tick " + std::to_string(start_tick) + "\n";
     out += "screen " + std::to_string(screen_w) + " " + std::to_string(screen_h) + "\n";
+    if (canvas_set()) {
+        out += "canvas " + std::to_string(canvas_w) + " " + std::to_string(canvas_h) + "\n";
+    }
     for (const std::string& line : first) {
         out += line + "\n";
     }

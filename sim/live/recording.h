@@ -15,6 +15,8 @@ struct Recording {
     std::uint32_t start_tick = default_start_tick;
     int screen_w = default_screen_w;
     int screen_h = default_screen_h;
+    int canvas_w = game_canvas_width; // written only when the first file sets another
+    int canvas_h = game_canvas_height;
     std::uint32_t frame_ms = default_frame_ms;
     std::vector<std::string> first;  // the first file's lines from its first command on
     std::vector<std::string> played; // lines played live, and comments
@@ -30,6 +32,9 @@ struct Recording {
     // lines in done, which stand for what of that line was played; forgets
     // the rest (a line of the first file cuts the first file there).
     void cut(int line, const std::vector<std::string>& done);
+    bool canvas_set() const;
+    // Lines of the file before the first file's: comments and settings.
+    std::size_t settings_lines() const;
     // Lines of the file before the first played one.
     std::size_t header_lines() const;
     // Whether the file would play anything: a scenario needs a command.
