@@ -5,6 +5,7 @@
 #include "live/live_run.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"
+#include "scenario/exit_status.h"
 #include "scenario/parser.h"
 #include "scenario/runner.h"
 #include "scenario/words.h"
@@ -266,8 +267,8 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             live_trace_end(run.trace);
             if (!options.out_dir.empty()) {
                 std::lock_guard lock(shared.mutex);
-                // A recording that could not be kept is a failed write: exit 4.
-                return run.save() ? 0 : 4;
+                // A recording that could not be kept is a failed write.
+                return run.save() ? exit_passed : exit_unwritten;
             }
             return 0;
         case End::reload:
