@@ -116,6 +116,9 @@ const NativeInfo get_hash_key{0xD24D37CC275948CC, "get_hash_key", "s", 'i', null
 const NativeInfo rendered_height{0xDB88A37483346780, "get_rendered_character_height", "fi", 'f',
                                  nullptr};
 const NativeInfo add_blip{0x5CDE92C702A8FCE7, "add_blip_for_entity", "i", 'i', nullptr};
+const NativeInfo set_ped_combat_ability{0xC7622C0D36B2FDA8, "set_ped_combat_ability", "ii", '-',
+                                        nullptr};
+const NativeInfo set_player_model{0x00A1CADD00108836, "set_player_model", "ii", '-', nullptr};
 
 std::uint64_t float_slot(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -141,7 +144,9 @@ TEST(CompareCalls, ReadByTheGamesKinds) {
          {float_slot(-1.5f), 0},
          float_slot(0.0129629625f),
          "s2 get_rendered_character_height(-1.5, 0) -> 0.0129629625"},
-        {&add_blip, {264}, 0xFFFFFFFF, "s2 add_blip_for_entity(264) -> -1"},
+        {&add_blip, {264}, 0x10A, "s2 add_blip_for_entity(0x108) -> 0x10A"},
+        {&set_ped_combat_ability, {264, 100}, 0, "s2 set_ped_combat_ability(0x108, 100)"},
+        {&set_player_model, {1, 0x5E3DA4A4}, 0, "s2 set_player_model(0x1, 0x5e3da4a4)"},
     };
     for (const auto& c : cases) {
         TraceEntry entry;

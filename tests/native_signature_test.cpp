@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -366,4 +365,23 @@ TEST(NativeSignatures, AReadInAnotherKindIsMarked) {
     EXPECT_FALSE(call.misanswered);
     call.return_int(1);
     EXPECT_TRUE(call.misanswered);
+}
+
+// What a call's integers hold fits its row: one letter a parameter, a
+// handle where the game takes an integer or the address of one, a hash only
+// where it takes an integer.
+TEST(NativeSignatures, IntegerKindsFitTheGamesRows) {
+    for (const GameIntegerKinds& kinds : game_integer_kinds()) {
+        const GameSignature* game = find_game_signature(kinds.hash);
+        ASSERT_NE(game, nullptr) << std::hex << kinds.hash;
+        const std::string args = game->args;
+        ASSERT_EQ(std::string(kinds.args).size(), args.size()) << game->name;
+        for (std::size_t n = 0; n < args.size(); ++n) {
+            const char holds = kinds.args[n];
+            EXPECT_TRUE(holds == '.' || (holds == 'h' && (args[n] == 'i' || args[n] == 'p')) ||
+                        (holds == 'x' && args[n] == 'i'))
+                << game->name << " argument " << n + 1;
+        }
+        EXPECT_TRUE(kinds.result == '.' || game->result == 'i') << game->name;
+    }
 }

@@ -110,3 +110,72 @@ int pushed_count(const GameSignature& signature) {
     const std::string_view left_out = signature.not_pushed;
     return declared - 1 - static_cast<int>(std::count(left_out.begin(), left_out.end(), ','));
 }
+
+namespace {
+
+// The game's integer parameters and results by what they hold, from the
+// game's own types: handles (Entity, Ped, Vehicle, Blip, Player) and hashes.
+// Natives that take and answer only plain numbers have no row.
+const GameIntegerKinds integer_kinds[] = {
+    {0x7239B21A38F536BA, "h", '.'},        // ENTITY::DOES_ENTITY_EXIST
+    {0x428CA6DBD1094446, "h.", '.'},       // ENTITY::FREEZE_ENTITY_POSITION
+    {0x3FEF770D40960D5A, "h.", '.'},       // ENTITY::GET_ENTITY_COORDS
+    {0x1899F328B0E12848, "h...", '.'},     // ENTITY::GET_OFFSET_FROM_ENTITY_IN_WORLD_COORDS
+    {0x5F9532F3B5CC2551, "h.", '.'},       // ENTITY::IS_ENTITY_DEAD
+    {0x239A3351AC1DA385, "h......", '.'},  // ENTITY::SET_ENTITY_COORDS_NO_OFFSET
+    {0x8524A8B0171D5E07, "h.....", '.'},   // ENTITY::SET_ENTITY_ROTATION
+    {0x2595DD4236549CE3, "h", '.'},        // ENTITY::SET_PED_AS_NO_LONGER_NEEDED
+    {0x629BFA74418D6239, "h", '.'},        // ENTITY::SET_VEHICLE_AS_NO_LONGER_NEEDED
+    {0x5CDE92C702A8FCE7, "h", 'h'},        // HUD::ADD_BLIP_FOR_ENTITY
+    {0x86A652570E5F25DD, "h", '.'},        // HUD::REMOVE_BLIP
+    {0xDF735600A4696DAF, "h.", '.'},       // HUD::SET_BLIP_SPRITE
+    {0x05983472F0494E60, ".h.....", '.'},  // MISC::CREATE_INCIDENT_WITH_ENTITY
+    {0xD24D37CC275948CC, ".", 'x'},        // MISC::GET_HASH_KEY
+    {0xD49F9B0955C367DE, ".x......", 'h'}, // PED::CREATE_PED
+    {0x9B62392B474F44A0, "h.", 'h'},       // PED::CREATE_RANDOM_PED_AS_DRIVER
+    {0xE825F6B6CEA7671D, "h...", '.'},     // PED::IS_PED_COMPONENT_VARIATION_VALID
+    {0xA731F608CA104E3C, "h.", '.'},       // PED::SET_DRIVER_AGGRESSIVENESS
+    {0x9F3480FE65DB31B5, "h.", '.'},       // PED::SET_PED_AS_GROUP_MEMBER
+    {0xED7F7EFE9FABF340, "h.", '.'},       // PED::SET_PED_CAN_SWITCH_WEAPON
+    {0xC7622C0D36B2FDA8, "h.", '.'},       // PED::SET_PED_COMBAT_ABILITY
+    {0x262B14F48D29DE80, "h....", '.'},    // PED::SET_PED_COMPONENT_VARIATION
+    {0x45EEE61580806D63, "h", '.'},        // PED::SET_PED_DEFAULT_COMPONENT_VARIATION
+    {0xF75B0D629E1C063D, "hh.", '.'},      // PED::SET_PED_INTO_VEHICLE
+    {0x3DBFC55D5C9BB447, "h.", '.'},       // PED::SET_PED_NEVER_LEAVES_GROUP
+    {0xBF25EB89375A37AD, ".xx", '.'},      // PED::SET_RELATIONSHIP_BETWEEN_GROUPS
+    {0xB302540597885499, "h", '.'},        // PLAYER::CLEAR_PLAYER_WANTED_LEVEL
+    {0x2975C866E6713290, "hh", '.'},       // PLAYER::GET_ENTITY_PLAYER_IS_FREE_AIMING_AT
+    {0x0D127585F77030AF, "h", '.'},        // PLAYER::GET_PLAYER_GROUP
+    {0x13EDE1A5DBF797C9, "hh", '.'},       // PLAYER::GET_PLAYER_TARGET_ENTITY
+    {0xE28E54788CE8F12D, "h", '.'},        // PLAYER::GET_PLAYER_WANTED_LEVEL
+    {0x2E397FD2ECD37C87, "h", '.'},        // PLAYER::IS_PLAYER_FREE_AIMING
+    {0x78CFE51896B6B8A4, "h", '.'},        // PLAYER::IS_PLAYER_TARGETTING_ANYTHING
+    {0x4F8644AF03D0E0D6, "", 'h'},         // PLAYER::PLAYER_ID
+    {0xD80958FC74E988A6, "", 'h'},         // PLAYER::PLAYER_PED_ID
+    {0xDB172424876553F4, "h.", '.'},       // PLAYER::SET_DISPATCH_COPS_FOR_PLAYER
+    {0x00A1CADD00108836, "hx", '.'},       // PLAYER::SET_PLAYER_MODEL
+    {0x39FF19C64EF7DA5B, "h..", '.'},      // PLAYER::SET_PLAYER_WANTED_LEVEL
+    {0xE0A7D1E497FFCD6F, "h.", '.'},       // PLAYER::SET_PLAYER_WANTED_LEVEL_NOW
+    {0x340E61DE7F471565, "h..", '.'},      // PLAYER::SET_PLAYER_WANTED_LEVEL_NO_DROP
+    {0x32C62AA929C2DA6A, "h.", '.'},       // PLAYER::SET_POLICE_IGNORE_PLAYER
+    {0x98A4EB5D89A0C952, "x", '.'},        // STREAMING::HAS_MODEL_LOADED
+    {0x35B9E0803292B641, "x", '.'},        // STREAMING::IS_MODEL_IN_CDIMAGE
+    {0xC0296A2EDF545E92, "x", '.'},        // STREAMING::IS_MODEL_VALID
+    {0x963D27A58DF860AC, "x", '.'},        // STREAMING::REQUEST_MODEL
+    {0xE532F5D78798DAAB, "x", '.'},        // STREAMING::SET_MODEL_AS_NO_LONGER_NEEDED
+    {0xF2EAB31979A7F910, "h.h..", '.'},    // TASK::TASK_HANDS_UP
+    {0x480142959D337D00, "hh..", '.'},     // TASK::TASK_VEHICLE_DRIVE_WANDER
+    {0xAF35D0D2583051B0, "x.......", 'h'}, // VEHICLE::CREATE_VEHICLE
+    {0x49733E92263139D1, "h.", '.'},       // VEHICLE::SET_VEHICLE_ON_GROUND_PROPERLY
+    {0xB282DC6EBD803C75, "hx..", '.'},     // WEAPON::GIVE_DELAYED_WEAPON_TO_PED
+};
+
+} // namespace
+
+std::span<const GameIntegerKinds> game_integer_kinds() { return integer_kinds; }
+
+const GameIntegerKinds* find_integer_kinds(std::uint64_t hash) {
+    const auto found = std::find_if(std::begin(integer_kinds), std::end(integer_kinds),
+                                    [hash](const GameIntegerKinds& k) { return k.hash == hash; });
+    return found != std::end(integer_kinds) ? &*found : nullptr;
+}

@@ -26,3 +26,17 @@ std::span<const GameSignature> game_signatures();
 const GameSignature* find_game_signature(std::uint64_t hash);
 // How many arguments a caller pushes: every parameter, less those left out.
 int pushed_count(const GameSignature& signature);
+
+// What the game's integers hold, one letter a parameter (as many as the
+// signature's) and one for the result: h a handle (an entity, ped, vehicle,
+// blip or player, or the address of one), x a hash, . anything else. For
+// showing a call as a person reads it; the game reads them all alike.
+struct GameIntegerKinds {
+    std::uint64_t hash;
+    const char* args;
+    char result;
+};
+
+std::span<const GameIntegerKinds> game_integer_kinds();
+// nullptr when the native takes and answers no handle or hash.
+const GameIntegerKinds* find_integer_kinds(std::uint64_t hash);

@@ -229,13 +229,15 @@ std::string format_trace_entry(const Trace& trace, const TraceEntry& entry) {
 
 namespace {
 
-// An integer as a person reads it: small ones (counts, handles, indexes) in
-// decimal, large ones (hashes) in hex.
-std::string readable_int(std::int32_t value) {
-    if (value > -65536 && value < 65536) {
-        return std::to_string(value);
+// An integer by what it holds: a handle as the timeline names one (0x108), a
+// hash in hex as trace.txt has it, a number in decimal.
+std::string readable_int(char holds, std::int32_t value) {
+    if (holds == 'h') {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(value));
+        return hex;
     }
-    return hex32(static_cast<std::uint32_t>(value));
+    return holds == 'x' ? hex32(static_cast<std::uint32_t>(value)) : std::to_string(value);
 }
 
 // The shortest decimal that reads back as the same float.
@@ -245,16 +247,16 @@ std::string readable_float(float value) {
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-std::string readable_slot(char kind, std::uint64_t slot) {
+std::string readable_slot(char kind, char holds, std::uint64_t slot) {
     switch (kind) {
     case 'b':
         return (slot & 0xFFFFFFFFu) == 0   ? "false"
                : (slot & 0xFFFFFFFFu) == 1 ? "true"
-                                           : readable_int(decode_int(slot));
+                                           : std::to_string(decode_int(slot));
     case 'f':
         return readable_float(decode_float(slot));
     default:
-        return readable_int(decode_int(slot));
+        return readable_int(holds, decode_int(slot));
     }
 }
 
@@ -271,6 +273,11 @@ std::string readable_trace_call(const Trace& trace, const TraceEntry& entry) {
     const GameSignature* signature = find_game_signature(native.hash);
     const char* kinds = signature != nullptr ? signature->args : native.args;
     const std::size_t known = std::strlen(kinds);
+    // What its integers hold: handles and hashes.
+    const GameIntegerKinds* integers = find_integer_kinds(native.hash);
+    const auto holds = [integers](std::size_t n) {
+        return integers != nullptr && n < std::strlen(integers->args) ? integers->args[n] : '.';
+    };
     std::string line = "s" + std::to_string(entry.script) + " " + native.name + "(";
     for (int n = 0; n < entry.argc; ++n) {
         const std::uint64_t slot = entry.args[n];
@@ -281,14 +288,14 @@ std::string readable_trace_call(const Trace& trace, const TraceEntry& entry) {
             line += quoted(decode_text(trace, slot));
             break;
         case 'p':
-            line +=
-                "&" + readable_int(decode_before(slot)) + "->" + readable_int(decode_after(slot));
+            line += "&" + readable_int(holds(n), decode_before(slot)) + "->" +
+                    readable_int(holds(n), decode_after(slot));
             break;
         case 'v':
             line += "&" + readable_vector(entry.written_vector);
             break;
         default:
-            line += readable_slot(kind, slot);
+            line += readable_slot(kind, holds(n), slot);
             break;
         }
     }
@@ -302,5 +309,6 @@ std::string readable_trace_call(const Trace& trace, const TraceEntry& entry) {
                             decode_float(entry.result[2])};
         return line + " -> " + readable_vector(v);
     }
-    return line + " -> " + readable_slot(result, entry.result[0]);
+    return line + " -> " +
+           readable_slot(result, integers != nullptr ? integers->result : '.', entry.result[0]);
 }

@@ -160,8 +160,9 @@ std::string format_trace_entry(const Trace& trace, const TraceEntry& entry);
 std::string format_trace_call(const Trace& trace, const TraceEntry& entry);
 // The call as a person reads it, by the game's own kinds of its arguments
 // and result: "s1 set_text_scale(0.35, 0.35)", floats as decimals, booleans
-// as true or false, texts quoted, integers (handles among them) in decimal
-// and hashes in hex. No frame or tick; trace.txt keeps its own form.
+// as true or false, texts quoted, handles as the timeline names them (0x108),
+// hashes in hex, other integers in decimal. No frame or tick; trace.txt
+// keeps its own form.
 std::string readable_trace_call(const Trace& trace, const TraceEntry& entry);
 // The argument as it reads in a trace line.
 std::string format_trace_arg(const Trace& trace, const TraceEntry& entry, int n);
