@@ -7,7 +7,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +73,72 @@ TEST(LiveServer, IdleConnectionsDoNotStallThePage) {
     ASSERT_TRUE(reply) << "no answer while " << idle_count << " connections were idle";
     EXPECT_EQ(reply->status, 200);
     EXPECT_LT(waited, std::chrono::seconds(3));
+}
+
+// Sends one raw request to the server on loopback and returns the status
+// of its answer (0: none).
+int raw_status(int port, const std::string& request) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return 0;
+    }
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    char answer[64] = {};
+    const ssize_t got = recv(sock, answer, sizeof answer - 1, 0);
+    close(sock);
+    const std::string line(answer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    return line.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(line.c_str() + 9) : 0;
+}
+
+// What the server refuses before any page code sees it: a request that
+// names no host (so no page of another site can reach it through a name
+// that points here), and a body past its limit, tried at the limit and one
+// byte past it.
+TEST(LiveServer, RequestsWithoutAHostOrWithTooLargeABodyAreRefused) {
+    Server live(0);
+    ASSERT_NE(live.server, nullptr) << live.error;
+    const int port = live_server_port(live.server);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const auto post = [&](std::size_t size) {
+        return "POST /api/input HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n" +
+               "Content-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n" +
+               std::string(size, ' ');
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        std::vector<int> statuses; // the answers that hold
+    };
+    const std::size_t limit = max_input_bytes * 4;
+    const Case cases[] = {
+        {"the page, asked as a browser does",
+         "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+         {200}},
+        {"the page, asked with no Host", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", {400, 403}},
+        {"the state, asked with no Host",
+         "GET /api/state HTTP/1.1\r\nConnection: close\r\n\r\n",
+         {400, 403}},
+        // Read whole, then refused for want of the controlling tab's token.
+        {"a body at its limit", post(limit), {403}},
+        {"a body one byte past its limit", post(limit + 1), {413}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = raw_status(port, c.request);
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end())
+            << status;
+    }
 }
 
 } // namespace
