@@ -192,9 +192,9 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
     EXPECT_EQ(ped.wander_speed, 60.0f);
     EXPECT_EQ(ped.wander_style, 5);
     EXPECT_EQ(ped.group, 50);
-    EXPECT_EQ(ped.setting_340e61de, 4);
-    EXPECT_EQ(ped.setting_39ff19c6, 4);
-    EXPECT_FALSE(ped.setting_e0a7d1e4);
+    EXPECT_EQ(ped.wanted_level_no_drop, 4);
+    EXPECT_EQ(ped.wanted_level_set, 4);
+    EXPECT_FALSE(ped.wanted_level_now);
     ASSERT_EQ(world.blips.count(result_of(calls, "add_blip_for_entity")), 1u);
     EXPECT_EQ(world.blips.at(result_of(calls, "add_blip_for_entity")).entity, vehicle);
     // The game ignores create_group's argument: three new groups, none of
@@ -210,7 +210,7 @@ TEST(VehicleCallout, SetsUpAnArmedHostileDriverNearThePlayer) {
     EXPECT_EQ(world.relationships[0].group_b, player_group);
     EXPECT_EQ(world.relationships[1].group_a, player_group);
     EXPECT_EQ(world.relationships[1].group_b, 50);
-    EXPECT_TRUE(world.police.flag_a18afb39);
+    EXPECT_TRUE(world.police.wanted_display_flashing);
     // The driver, not the player, is passed where the game expects a player.
     EXPECT_EQ(world.police.dispatch_cops_calls, (std::vector<int>{driver}));
 
@@ -314,7 +314,7 @@ TEST(VehicleCallout, EndsByDeathOrByTheDriverVanishing) {
         const Entity& car = world.entities.at(vehicle);
         EXPECT_FALSE(car.released);
         EXPECT_FALSE(car.deleted);
-        EXPECT_FALSE(world.police.flag_a18afb39);
+        EXPECT_FALSE(world.police.wanted_display_flashing);
         for (const std::string& name : names_of(callout_calls(sim))) {
             EXPECT_NE(name, "is_incident_valid");
             EXPECT_NE(name, "delete_incident");

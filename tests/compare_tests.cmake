@@ -22,8 +22,8 @@ function(varnel_changed_source source from to)
     list(APPEND changed_sources ${changed_dir}/${source})
     set(changed_sources ${changed_sources} PARENT_SCOPE)
 endfunction()
-varnel_changed_source(src/ui/menu.cpp "static_cast<float>(60 + 36 * i)"
-                      "static_cast<float>(60 + 36 * i + (i == 2 ? 2 : 0))")
+varnel_changed_source(src/ui/menu.cpp "vertical_item, static_cast<float>(item_top(i))"
+                      "vertical_item, static_cast<float>(item_top(i) + (i == 2 ? 2 : 0))")
 varnel_changed_source(src/duty/keybinds.cpp "\"KEYBIND: KP0031\\n\"" "\"KEYBIND: KP0031 medics\\n\"")
 varnel_plugin_library(changed_plugin ${changed_sources})
 

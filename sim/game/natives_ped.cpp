@@ -177,32 +177,40 @@ void task_vehicle_drive_wander(World& world, NativeCall& call) {
     }
 }
 
-void native_340e61de(World& world, NativeCall& call) {
+// The four natives below keep the trace names the plugin calls them by (its
+// wrappers are named by hash); their handlers and fields have the game's names.
+// The game's SET_PLAYER_WANTED_LEVEL_NO_DROP. A ped's handle in the player's
+// place keeps the level.
+void set_player_wanted_level_no_drop(World& world, NativeCall& call) {
     if (Entity* ped = live_entity(world, call.i(0))) {
-        ped->setting_340e61de = call.i(1);
+        ped->wanted_level_no_drop = call.i(1);
     }
 }
 
 // The game's SET_PLAYER_WANTED_LEVEL: for the player, a pending level that
-// SET_PLAYER_WANTED_LEVEL_NOW (native_e0a7d1e4) applies. What the game does
-// with a ped's handle in the player's place is not known; the ped keeps it.
-void native_39ff19c6(World& world, NativeCall& call) {
+// SET_PLAYER_WANTED_LEVEL_NOW applies. What the game does with a ped's handle
+// in the player's place is not known; the ped keeps it.
+void set_player_wanted_level(World& world, NativeCall& call) {
     if (call.i(0) == world.player.index) {
         world.player.pending_wanted_level = call.i(1);
     } else if (Entity* ped = live_entity(world, call.i(0))) {
-        ped->setting_39ff19c6 = call.i(1);
+        ped->wanted_level_set = call.i(1);
     }
 }
 
-void native_e0a7d1e4(World& world, NativeCall& call) {
+// The game's SET_PLAYER_WANTED_LEVEL_NOW: the pending level applies.
+void set_player_wanted_level_now(World& world, NativeCall& call) {
     if (call.i(0) == world.player.index) {
         world.player.wanted_level = world.player.pending_wanted_level;
     } else if (Entity* ped = live_entity(world, call.i(0))) {
-        ped->setting_e0a7d1e4 = call.b(1);
+        ped->wanted_level_now = call.b(1);
     }
 }
 
-void native_a18afb39(World& world, NativeCall& call) { world.police.flag_a18afb39 = call.b(0); }
+// The game's FLASH_WANTED_DISPLAY.
+void flash_wanted_display(World& world, NativeCall& call) {
+    world.police.wanted_display_flashing = call.b(0);
+}
 
 const NativeInfo natives[] = {
     {0xD49F9B0955C367DE, "create_ped", "iiffffbb", 'i', create_ped},
@@ -225,10 +233,10 @@ const NativeInfo natives[] = {
     {0x262B14F48D29DE80, "set_ped_component_variation", "iiiii", '-', set_ped_component_variation},
     {0xF2EAB31979A7F910, "task_hands_up", "iiiii", '-', task_hands_up},
     {0x480142959D337D00, "task_vehicle_drive_wander", "iifi", '-', task_vehicle_drive_wander},
-    {0x340E61DE7F471565, "native_340e61de", "iib", '-', native_340e61de},
-    {0x39FF19C64EF7DA5B, "native_39ff19c6", "iib", '-', native_39ff19c6},
-    {0xE0A7D1E497FFCD6F, "native_e0a7d1e4", "ib", '-', native_e0a7d1e4},
-    {0xA18AFB39081B6A1F, "native_a18afb39", "b", '-', native_a18afb39},
+    {0x340E61DE7F471565, "native_340e61de", "iib", '-', set_player_wanted_level_no_drop},
+    {0x39FF19C64EF7DA5B, "native_39ff19c6", "iib", '-', set_player_wanted_level},
+    {0xE0A7D1E497FFCD6F, "native_e0a7d1e4", "ib", '-', set_player_wanted_level_now},
+    {0xA18AFB39081B6A1F, "native_a18afb39", "b", '-', flash_wanted_display},
 };
 
 } // namespace

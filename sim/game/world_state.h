@@ -64,9 +64,10 @@ struct Entity {
     bool wandering = false;
     float wander_speed = 0.0f;
     int wander_style = 0;
-    int setting_340e61de = 0;
-    int setting_39ff19c6 = 0;
-    bool setting_e0a7d1e4 = true;
+    // What the wanted-level natives left on a ped handed them in the player's place.
+    int wanted_level_no_drop = 0;
+    int wanted_level_set = 0;
+    bool wanted_level_now = true;
 };
 
 struct ModelInfo {
@@ -125,7 +126,7 @@ struct Police {
     int fake_wanted_level = 0;
     bool radar_blips = false;
     std::vector<int> dispatch_cops_calls; // first argument of each call, in order
-    bool flag_a18afb39 = false;
+    bool wanted_display_flashing = false;
 };
 
 // A rectangle on the map.

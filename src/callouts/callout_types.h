@@ -13,7 +13,8 @@ struct CalloutType {
 
 constexpr int callout_type_count = 2;
 
-// Built when the library loads. The generator only ever offers row 0.
+// Built when the library loads. The generator only ever offers row 0, and
+// only display_name is read (docs/architecture.md, "Kept on purpose").
 extern const CalloutType callout_types[callout_type_count];
 
 struct OfferChoice {

@@ -11,7 +11,7 @@
 namespace {
 
 // Group numbers the callout claims; 50 is the subject's own, the two after
-// it are claimed too but never used.
+// it are claimed and never used (docs/architecture.md, "Kept on purpose").
 constexpr int subject_group = 50;
 constexpr int extra_groups[] = {51, 52};
 constexpr int hostile_relationship = 5;

@@ -13,5 +13,5 @@ constexpr int civilian_vehicle_index(int draw) { return (draw % 1200) / 8; }
 
 constexpr int subject_weapon_count = 3;
 
-// Only rows 0 and 1 are ever handed out.
+// Only rows 0 and 1 are ever handed out (docs/architecture.md, "Kept on purpose").
 extern const char* const subject_weapons[subject_weapon_count];

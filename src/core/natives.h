@@ -1,5 +1,8 @@
 // One wrapper per game native the plugin uses: the native's hash and its
-// arguments in push order. Nothing else in the plugin names a hash.
+// arguments in push order. Nothing else in the plugin holds a native's hash.
+// Four wrappers keep names made of their hash (native_340e61de and the three
+// after it), the names the plugin's own notes give them; the game's names
+// stand beside them.
 #pragma once
 
 #include "core/native_invoke.h"
@@ -116,6 +119,9 @@ inline void task_hands_up(int ped, int duration_ms, int facing_ped, int value, b
 inline void task_vehicle_drive_wander(int ped, int vehicle, float speed, int driving_style) {
     invoke_native<void>(0x480142959D337D00, ped, vehicle, speed, driving_style);
 }
+// The game's names: SET_PLAYER_WANTED_LEVEL_NO_DROP, SET_PLAYER_WANTED_LEVEL,
+// SET_PLAYER_WANTED_LEVEL_NOW and FLASH_WANTED_DISPLAY. The callout hands the
+// first three the subject's ped where the game takes a player.
 inline void native_340e61de(int ped, int value, bool flag) {
     invoke_native<void>(0x340E61DE7F471565, ped, value, flag);
 }
