@@ -1,6 +1,9 @@
 # varnel-sim --live: its request handling, and the page in a real browser.
 varnel_sim_test(live_request_test ${VARNEL_LIVE_REQUEST_TEST_SOURCES})
 target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
+# The map's roles: every callout's vehicle and driver.
+varnel_sim_test(live_map_test ${VARNEL_LIVE_MAP_TEST_SOURCES})
+target_link_libraries(live_map_test PRIVATE varnel_live varnel_scenario)
 # Travel: a recording replayed to any frame and cut there.
 varnel_sim_test(live_travel_test ${VARNEL_LIVE_TRAVEL_TEST_SOURCES})
 target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)

@@ -4,7 +4,9 @@
 #include "game/world_view.h"
 #include "scenario/run_watch.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,10 +17,14 @@ std::string role_of(const World& world, const RunWatch& watch, const Entity& ent
     if (entity.is_player) {
         return "ped"; // the player's body before a change of model
     }
-    if (entity.handle == watch.subject) {
+    // Every callout's, the earlier ones too: none of them is a patrol car.
+    const auto among = [&](const std::vector<int>& handles) {
+        return std::find(handles.begin(), handles.end(), entity.handle) != handles.end();
+    };
+    if (among(watch.callout_drivers)) {
         return "callout driver";
     }
-    if (entity.handle == watch.subject_vehicle) {
+    if (among(watch.callout_vehicles)) {
         return "callout vehicle";
     }
     for (std::size_t i = 0; i < watch.partners.size(); ++i) {

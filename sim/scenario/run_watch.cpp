@@ -153,6 +153,8 @@ void on_native(RunWatch& watch, const TraceEntry& entry) {
     } else if (watched == Watched::create_random_ped_as_driver) {
         watch.subject = int_result(entry);
         watch.subject_vehicle = int_arg(entry, 0);
+        watch.callout_drivers.push_back(watch.subject);
+        watch.callout_vehicles.push_back(watch.subject_vehicle);
         say(watch.subject != 0 ? "callout subject: a driver (ped " + handle_text(watch.subject) +
                                      ") in vehicle " + handle_text(watch.subject_vehicle)
                                : "callout subject: no driver could be created");

@@ -23,6 +23,9 @@ struct RunWatch {
     // The driver of the newest callout and its vehicle; 0 before any.
     int subject = 0;
     int subject_vehicle = 0;
+    // Every callout's driver and vehicle so far, the newest last.
+    std::vector<int> callout_drivers;
+    std::vector<int> callout_vehicles;
     // Peds the plugin created with create_ped, in order: the partners.
     std::vector<int> partners;
 
