@@ -31,6 +31,10 @@ def main():
                              "the highlight on Female LSPD")
         press_frame_by_frame(driver, Keys.SPACE, lambda d: 'chose "Female LSPD"' in timeline(d),
                              "Female LSPD chosen")
+        # The picture names no frame of its own: it is fetched only when the
+        # drawing changes, so a number in it would fall behind the clock.
+        if driver.execute_script('return document.querySelector("#frame svg title") !== null'):
+            fail("the frame picture has a title, which goes stale while the drawing is unchanged")
         if args.screenshot:
             driver.save_screenshot(args.screenshot)
         driver.find_element(By.ID, "save").click()

@@ -9,7 +9,6 @@
 #include "scenario/runner.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,8 +21,15 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
     const World& world = sim.world();
     const FrameDrawing& frame = world.screen.current;
     std::string svg = frame_svg(frame, frame.width, frame.height);
-    // Without the XML declaration: the page puts it into its document.
+    // Without the XML declaration: the page puts it into its document. And
+    // without the title, which names the frame: the page fetches the picture
+    // only when the drawing changes, so a frame number in it would go stale
+    // (the page's clock names the frame).
     svg.erase(0, svg.find("<svg"));
+    if (const std::size_t title = svg.find("<title>"); title != std::string::npos) {
+        const std::size_t end = svg.find("</title>\n", title);
+        svg.erase(title, end == std::string::npos ? 0 : end + 9 - title);
+    }
     if (part->published.models.empty()) {
         std::vector<std::string> names;
         for (const auto& [hash, model] : world.models) {
@@ -60,13 +66,7 @@ void LiveRun::publish(Sim& sim, RunWatch& watch) {
     };
     std::lock_guard lock(shared.mutex);
     shared.state_json = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    // The title holds the frame number: compare the drawing without it.
-    const auto drawing = [](const std::string& text) {
-        const std::size_t end = text.find("</title>");
-        return end == std::string::npos ? std::string_view(text)
-                                        : std::string_view(text).substr(end);
-    };
-    if (drawing(svg) != drawing(shared.svg)) {
+    if (svg != shared.svg) {
         ++shared.svg_id;
     }
     shared.svg = std::move(svg);
