@@ -1,7 +1,8 @@
 // Everything of the simulated host that the plugin reaches: the five
 // script-host functions, the clock, the key levels and the shape of the entry
-// point the loader calls. Each platform's seam forwards the plugin's imports
-// to these; sim/platform needs nothing more of the host than this header.
+// point the loader calls (host/plugin_entry.h). Each system's seam
+// (seam_posix.cpp, seam_win32.cpp) forwards the plugin's imports to these;
+// nothing else outside the host calls them.
 // Every function here acts on the active host (see host_start) and must be
 // called on a script's fiber, except host_tick and host_key_state.
 #pragma once
