@@ -17,6 +17,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -402,3 +403,50 @@ TEST(LiveRecording, FramesBecomeWholeWaits) {
 }
 
 } // namespace
+
+// Travel's cut: the recording keeps exactly the lines of its text before the
+// cut, then what of the cut line was played, and not one line more; with or
+// without a canvas line among the settings.
+TEST(LiveRecording, ACutKeepsExactlyTheLinesPlayedBeforeIt) {
+    struct Case {
+        int line;                      // where the cut falls, counted from 1 in the text
+        std::vector<std::string> done; // what of that line was played
+        std::vector<std::string> kept; // the lines after the settings, after the cut
+    };
+    // After the settings: the first file's two lines, "# live from here", two played.
+    const Case cases[] = {
+        {1, {}, {"# live from here"}},
+        {1, {"wait 16ms"}, {"wait 16ms", "# live from here"}},
+        {2, {}, {"wait 50ms", "# live from here"}},
+        {3, {}, {"wait 50ms", "press F8", "# live from here"}},
+        {4, {}, {"wait 50ms", "press F8", "# live from here"}},
+        {4, {"wait 32ms"}, {"wait 50ms", "press F8", "# live from here", "wait 32ms"}},
+        {5, {}, {"wait 50ms", "press F8", "# live from here", "press F9"}},
+        {6, {}, {"wait 50ms", "press F8", "# live from here", "press F9", "press F10"}},
+    };
+    for (const char* canvas : {"", "canvas 1920 1080\n"}) {
+        const std::string text = std::string(canvas) + "wait 50ms\npress F8\n";
+        Scenario first;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(parse_scenario_text(text, "first.scn", first, errors));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(canvas) + "cut at " + std::to_string(c.line));
+            Recording recording = recording_from(first, text, 16);
+            recording.add("press F9");
+            recording.add("press F10");
+            const std::size_t settings = recording.settings_lines();
+            ASSERT_EQ(settings, canvas[0] == '\0' ? 4u : 5u);
+            // c.line counts from the first file's first line.
+            recording.cut(static_cast<int>(settings) + c.line, c.done);
+            std::istringstream lines(recording.text("test build"));
+            std::vector<std::string> after;
+            std::string line;
+            for (std::size_t n = 0; std::getline(lines, line); ++n) {
+                if (n >= settings) {
+                    after.push_back(line);
+                }
+            }
+            EXPECT_EQ(after, c.kept);
+        }
+    }
+}

@@ -67,7 +67,8 @@ void Recording::cut(int line, const std::vector<std::string>& done) {
         first.insert(first.end(), done.begin(), done.end());
         played.clear();
     } else {
-        index -= first.size() + 1; // "# live from here"
+        // Past "# live from here"; a cut at that line itself keeps no played line.
+        index = index > first.size() ? index - first.size() - 1 : 0;
         // Past the played lines: the frames since the last one.
         played.resize(std::min(index, played.size()));
         played.insert(played.end(), done.begin(), done.end());
