@@ -17,10 +17,21 @@ constexpr std::size_t frames = 6000;
 // Frame n of a build as its game process sends it: one call that differs
 // from frame to frame (the game's clock), one text drawn, now and then a
 // log line. The new build draws the text lower in frames 100-104 and 200,
-// words frame 150's log line otherwise, and crashes after frame 5990.
-void send_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
+// words frame 150's log line otherwise, and crashes after frame 5990. A call
+// comes by its text, or numbered as the parent numbers the calls a game
+// process sends.
+void note_call(RunsCompared& compared, StreamedRun& run, bool numbered) {
+    const std::string text =
+        "s1 get_game_timer() -> " + std::to_string(16 * (last_frame(run.capture) + 1));
+    if (numbered) {
+        capture_call_numbered(run.pending, call_text_number(compared.texts, text));
+    } else {
+        capture_call(run.pending, text);
+    }
+}
+
+void end_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
     const std::size_t frame = last_frame(run.capture) + 1;
-    capture_call(run.pending, "s1 get_game_timer() -> " + std::to_string(16 * frame));
     const bool lower = new_build && ((frame >= 100 && frame <= 104) || frame == 200);
     FrameDrawing drawing;
     TextCommand text;
@@ -36,6 +47,11 @@ void send_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
                   static_cast<std::uint32_t>(16 * frame), drawing, run.log_growth, run.log_from);
     run.log_from += run.log_growth.size();
     compare_ready_frames(compared);
+}
+
+void send_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
+    note_call(compared, run, false);
+    end_frame(compared, run, new_build);
 }
 
 TEST(CompareStream, ComparesAsTheFramesArriveAndKeepsLittle) {
@@ -91,17 +107,26 @@ TEST(CompareStream, ComparesAsTheFramesArriveAndKeepsLittle) {
     EXPECT_LT(compared.texts.texts.size(), frames);
 }
 
+// The same play is identical, though one build's calls come numbered and
+// the texts are renumbered (let go of) while a frame of it is half sent.
 TEST(CompareStream, TheSamePlayIsIdentical) {
     RunsCompared compared;
     begin_comparison(compared, "demo.scn", "old", "old", 0);
-    for (std::size_t frame = 1; frame <= 500; ++frame) {
+    // The new build one frame ahead, its next frame's call noted by number
+    // as the old build's frame is compared.
+    note_call(compared, compared.new_run, true);
+    for (std::size_t frame = 1; frame <= frames; ++frame) {
+        end_frame(compared, compared.new_run, false);
+        if (frame < frames) {
+            note_call(compared, compared.new_run, true);
+        }
         send_frame(compared, compared.old_run, false);
-        send_frame(compared, compared.new_run, false);
     }
     finish_comparison(compared);
     EXPECT_TRUE(compared.result.identical);
     EXPECT_EQ(compared.result.differing_frames, 0u);
-    EXPECT_EQ(compared.result.old_frames, 500u);
+    EXPECT_EQ(compared.result.old_frames, frames);
+    EXPECT_LT(compared.texts.texts.size(), frames);
 }
 
 } // namespace

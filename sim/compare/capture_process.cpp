@@ -213,11 +213,17 @@ void take_messages(RunsCompared& compared, StreamedRun& run, std::string& receiv
             }
             if (run.sent_texts.size() <= number) {
                 run.sent_texts.resize(number + 1);
+                run.text_numbers.resize(number + 1, StreamedRun::none_yet);
             }
+            std::uint32_t& text_number = run.text_numbers[number];
             if (static_cast<CaptureMessage>(kind) == CaptureMessage::call_text) {
                 run.sent_texts[number] = in.text();
+                text_number = StreamedRun::none_yet;
             }
-            capture_call(run.pending, run.sent_texts[number]);
+            if (text_number == StreamedRun::none_yet) {
+                text_number = call_text_number(compared.texts, run.sent_texts[number]);
+            }
+            capture_call_numbered(run.pending, text_number);
             break;
         }
         case CaptureMessage::drawing:

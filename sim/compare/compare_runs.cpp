@@ -148,8 +148,12 @@ void compare_ready_frames(RunsCompared& compared) {
     capture_forget(old_run, ready);
     capture_forget(new_run, ready);
     if (compared.texts.texts.size() > 2 * compared.texts_kept + texts_slack) {
-        keep_used_texts(compared.texts, {&old_run, &new_run});
+        keep_used_texts(compared.texts, {&old_run, &new_run},
+                        {&compared.old_run.pending, &compared.new_run.pending});
         compared.texts_kept = compared.texts.texts.size();
+        for (StreamedRun* run : {&compared.old_run, &compared.new_run}) {
+            std::fill(run->text_numbers.begin(), run->text_numbers.end(), StreamedRun::none_yet);
+        }
     }
 }
 

@@ -224,18 +224,37 @@ void capture_cut(FrameCapture& capture, std::size_t frames) {
     // The estimate stays: vectors keep their room until the capture is dropped.
 }
 
-void keep_used_texts(CallTexts& texts, std::vector<FrameCapture*> captures) {
+void keep_used_texts(CallTexts& texts, std::vector<FrameCapture*> captures,
+                     std::vector<PendingCalls*> pendings) {
     constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> renumbered(texts.texts.size(), unused);
     CallTexts kept;
     std::size_t added = 0;
-    for (FrameCapture* capture : captures) {
-        for (std::uint32_t& call : capture->calls) {
-            if (renumbered[call] == unused) {
-                renumbered[call] = text_number(kept, texts.texts[call], added);
-            }
-            call = renumbered[call];
+    const auto renumber = [&](std::uint32_t& call) {
+        if (renumbered[call] == unused) {
+            renumbered[call] = text_number(kept, texts.texts[call], added);
         }
+        call = renumbered[call];
+    };
+    for (FrameCapture* capture : captures) {
+        std::for_each(capture->calls.begin(), capture->calls.end(), renumber);
+    }
+    for (PendingCalls* pending : pendings) {
+        for (std::uint32_t& call : pending->calls) {
+            if ((call & PendingCalls::new_text) == 0) {
+                renumber(call);
+            }
+        }
+        pending->known.clear(); // numbers of the texts before
     }
     texts = std::move(kept);
+}
+
+std::uint32_t call_text_number(CallTexts& texts, std::string_view text) {
+    std::size_t added = 0;
+    return text_number(texts, text, added);
+}
+
+void capture_call_numbered(PendingCalls& pending, std::uint32_t number) {
+    pending.calls.push_back(number);
 }

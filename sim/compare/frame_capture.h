@@ -126,5 +126,12 @@ void capture_forget(FrameCapture& capture, std::size_t frame);
 // Drops every frame after the first `frames` (the play was cut there).
 void capture_cut(FrameCapture& capture, std::size_t frames);
 
-// The texts again with only those the given captures use, renumbered in them.
-void keep_used_texts(CallTexts& texts, std::vector<FrameCapture*> captures);
+// The texts again with only those the given captures and pending calls
+// use, renumbered in them.
+void keep_used_texts(CallTexts& texts, std::vector<FrameCapture*> captures,
+                     std::vector<PendingCalls*> pendings = {});
+
+// A call's text numbered now (kept once), and a call noted by that number:
+// valid until the texts are renumbered.
+std::uint32_t call_text_number(CallTexts& texts, std::string_view text);
+void capture_call_numbered(PendingCalls& pending, std::uint32_t number);
