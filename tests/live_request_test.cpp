@@ -7,6 +7,7 @@
 #include "live/request.h"
 #include "live/server.h"
 #include "scenario/parser.h"
+#include "scenario/words.h"
 
 #include <gtest/gtest.h>
 
@@ -448,5 +449,22 @@ TEST(LiveRecording, ACutKeepsExactlyTheLinesPlayedBeforeIt) {
             }
             EXPECT_EQ(after, c.kept);
         }
+    }
+}
+
+// A build whose file's name holds a line break still heads the recording
+// with one comment: no line of the name is played on replay.
+TEST(LiveRecording, ABuildsNameAddsNoLineToTheRecording) {
+    Scenario first;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(parse_scenario_text("wait 50ms\n", "first.scn", first, errors));
+    Recording recording = recording_from(first, "wait 50ms\n", 16);
+    for (const std::string build : {"plain.so", "x\nkill partner 1\n.so", "x\r\x1b[2Jy.so"}) {
+        SCOPED_TRACE(printable(build));
+        const std::string text = recording.text(build);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+        Scenario replay;
+        ASSERT_TRUE(parse_scenario_text(text, "replay.scn", replay, errors));
+        EXPECT_EQ(replay.commands.size(), 1u);
     }
 }

@@ -1,5 +1,7 @@
 #include "live/recording.h"
 
+#include "scenario/words.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -94,7 +96,10 @@ std::string Recording::text(const std::string& build) const {
 }
 
 std::string Recording::settled_text(const std::string& build) const {
-    std::string out = "# Played live in varnel-sim --live, plugin build " + build + ".\n";
+    // The build's label holds its file's name, which may hold a line break:
+    // escaped, it stays one comment and adds no line to play.
+    std::string out = "# Played live in varnel-sim --live, plugin build " +
+                      printable(build, std::string::npos) + ".\n";
     out += "# Frames are 16ms: every wait below is a whole number of frames.\n";
     out += "start-tick " + std::to_string(start_tick) + "\n";
     out += "screen " + std::to_string(screen_w) + " " + std::to_string(screen_h) + "\n";
