@@ -1,5 +1,5 @@
-#include "callouts/callout_generator.h"
-
+// The callout generator: once a minute, while the officer is on duty,
+// available and idle, an Accept/Decline offer.
 #include "callouts/callout_types.h"
 #include "callouts/vehicle_callout.h"
 #include "core/event_log.h"
@@ -32,10 +32,10 @@ bool confirm_offer(int index, void* context) {
     return true;
 }
 
-} // namespace
-
 int minutes_to_ms(int minutes) { return minutes * 60000; }
 
+// Shows the offer for row type_index of callout_types and returns once it is
+// answered; on Accept, only after the callout has ended.
 void offer_callout(int type_index) {
     char title[offer_title_size];
     std::snprintf(title, sizeof title, "Respond to %s",
@@ -53,6 +53,8 @@ void offer_callout(int type_index) {
     int choice = 0;
     run_menu(offer, choice);
 }
+
+} // namespace
 
 void callout_script() {
     for (;;) {

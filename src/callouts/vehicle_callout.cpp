@@ -71,6 +71,9 @@ bool spawn_subject_vehicle(const Vector3& at, Subject& subject) {
     return true;
 }
 
+// One draw: the pistol or the SMG, never the bat.
+const char* pick_subject_weapon() { return subject_weapons[next_random() % 2]; }
+
 void arm_subject_driver(Subject& subject) {
     subject.ped = create_random_ped_as_driver(subject.vehicle, true);
     subject.blip = add_blip_for_entity(subject.vehicle);
@@ -125,8 +128,6 @@ void end_callout() {
 }
 
 } // namespace
-
-const char* pick_subject_weapon() { return subject_weapons[next_random() % 2]; }
 
 void run_vehicle_callout(int /*type_index*/) {
     const Vector3 callarea = choose_call_area();

@@ -6,6 +6,3 @@
 // Runs the whole callout and clears callout_active at its end. Every type
 // plays out the same way.
 void run_vehicle_callout(int type_index);
-
-// One draw: the pistol or the SMG, never the bat.
-const char* pick_subject_weapon();

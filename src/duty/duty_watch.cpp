@@ -1,5 +1,4 @@
-#include "duty/duty_watch.h"
-
+// The duty watch script, and the end of a shift on the player's death.
 #include "core/natives.h"
 #include "core/plugin_state.h"
 #include "core/scripts.h"
@@ -41,8 +40,9 @@ void end_fake_wanted_level() {
     }
 }
 
-} // namespace
-
+// Returns at once while the player lives. After a death: releases partners 0 to 3, puts the default
+// character on with default clothes, waits until the player is alive again and only then clears
+// on_duty.
 void reset_after_death() {
     if (!does_entity_exist(player_ped_id())) {
         return;
@@ -66,6 +66,8 @@ void reset_after_death() {
     }
     state.on_duty = false;
 }
+
+} // namespace
 
 void duty_watch_script() {
     for (;;) {

@@ -41,9 +41,9 @@ void replace_incident_at_player(const ServiceRequest& request) {
                     incident_units, incident_radius, &incident);
 }
 
-} // namespace
-
 void order_hands_up(int target) { task_hands_up(target, hands_up_ms, player_ped_id(), 0, true); }
+
+} // namespace
 
 void hands_up_on_locked_on_target() {
     int target = 0;

@@ -1,8 +1,6 @@
 // What the on-duty key commands do besides toggling a flag.
 #pragma once
 
-// The target raises its hands for 10 s, facing the player.
-void order_hands_up(int target);
 // Hands-up on the entity the player has locked on to, or aims at freely;
 // nothing when the game names no existing entity.
 void hands_up_on_locked_on_target();

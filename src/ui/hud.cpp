@@ -33,8 +33,6 @@ void draw_hud_text(const char* text, const HudText& look) {
     end_text_display(look.x, look.y);
 }
 
-} // namespace
-
 void draw_banner() {
     draw_hud_text(version_banner, {0.25f, 0.27f, {0, 145, 255, 200}, 0.5f, 0.95f});
 }
@@ -44,6 +42,8 @@ void draw_availability() {
                                          : HudText{0.25f, 0.27f, {255, 150, 0, 200}, 0.5f, 0.015f};
     draw_hud_text(state.available ? "Available" : "Unavailable", look);
 }
+
+} // namespace
 
 void show_notification(const char* text, int duration_ms) {
     std::snprintf(state.notify_text, sizeof state.notify_text, "%s", text);

@@ -1,9 +1,6 @@
 // The status lines shown while on duty, and the timed notification.
 #pragma once
 
-void draw_banner();
-void draw_availability();
-
 // Shows text for duration_ms, replacing any notification still showing. The
 // text is copied (its first notify_text_size - 1 characters), so posting
 // allocates nothing.

@@ -34,12 +34,12 @@ void set_line_text_style(const LineStyle& style) {
     set_text_edge(0, 0, 0, 0, 0);
 }
 
-} // namespace
-
 void draw_centered_rect(float left, float top, float width, float height, int r, int g, int b,
                         int a) {
     draw_rect(left + width * 0.5f, top + height * 0.5f, width, height, r, g, b, a);
 }
+
+} // namespace
 
 void draw_menu_line(const char* text, float width, float margin, float top, float left,
                     float text_indent, bool selected, bool title) {

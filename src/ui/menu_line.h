@@ -4,7 +4,3 @@
 
 void draw_menu_line(const char* text, float width, float margin, float top, float left,
                     float text_indent, bool selected, bool title);
-
-// A rectangle given by its top-left corner, in screen fractions.
-void draw_centered_rect(float left, float top, float width, float height, int r, int g, int b,
-                        int a);
