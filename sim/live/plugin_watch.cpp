@@ -1,5 +1,6 @@
 #include "live/plugin_watch.h"
 
+#include "platform/files.h"
 #include "platform/library.h"
 #include "scenario/build_label.h"
 
@@ -44,11 +45,8 @@ PluginBuild take_plugin_build(const std::string& path, const std::string& folder
     }
     const std::string copy =
         (fs::path(folder) / ("build-" + std::to_string(number) + ".so")).string();
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (out.fail()) {
-        build.error = "cannot copy the library to " + copy;
+    if (const std::string reason = write_new_file(copy, bytes); !reason.empty()) {
+        build.error = "cannot copy the library to " + copy + ": " + reason;
         return build;
     }
     build.copy = copy;
