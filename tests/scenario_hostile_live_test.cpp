@@ -8,17 +8,6 @@
 
 namespace {
 
-// Every file under dir with its size and a hash of its bytes.
-std::vector<std::string> contents(const fs::path& dir) {
-    std::vector<std::string> shot;
-    for (const std::string& name : tree(dir)) {
-        const std::string bytes = fs::is_regular_file(dir / name) ? read_text(dir / name) : "/";
-        shot.push_back(name + " " + std::to_string(bytes.size()) + " " +
-                       std::to_string(std::hash<std::string>{}(bytes)));
-    }
-    return shot;
-}
-
 // A loopback port held by this process until the socket is closed.
 int taken_port(int& socket_fd) {
     socket_fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -54,10 +43,10 @@ TEST(VarnelSimLive, ARefusedSessionLeavesTheEarlierSessionsFilesAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = contents(root);
+        const auto before = folder_contents(root);
         EXPECT_EQ(play_live_session(root / "out", c.first, said, c.port), 2) << said;
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
-        EXPECT_EQ(contents(root), before);
+        EXPECT_EQ(folder_contents(root), before);
     }
     close(held);
 }

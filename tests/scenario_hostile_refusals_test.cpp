@@ -4,21 +4,6 @@
 #include "scenario/run_folder.h"
 #include "scenario_support.h"
 
-namespace {
-
-// Every file under dir with its size and a hash of its bytes.
-std::vector<std::string> contents(const fs::path& dir) {
-    std::vector<std::string> shot;
-    for (const std::string& name : tree(dir)) {
-        const std::string bytes = fs::is_regular_file(dir / name) ? read_text(dir / name) : "/";
-        shot.push_back(name + " " + std::to_string(bytes.size()) + " " +
-                       std::to_string(std::hash<std::string>{}(bytes)));
-    }
-    return shot;
-}
-
-} // namespace
-
 TEST(VarnelSimRefusals, ARefusedRunOrComparisonLeavesEveryFolderAsItWas) {
     const fs::path good = write_file("shot.scn", "wait 50ms\npicture shot\n");
     const fs::path typo = write_file("typo.scn", "wait 50ms\npicture shot\nwiat 1s\n");
@@ -63,9 +48,9 @@ TEST(VarnelSimRefusals, ARefusedRunOrComparisonLeavesEveryFolderAsItWas) {
         } else {
             arguments.replace(arguments.find("OUT"), 3, out.string());
         }
-        const auto before = contents(out);
+        const auto before = folder_contents(out);
         EXPECT_EQ(run_command(arguments, output), 2) << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        EXPECT_EQ(contents(out), before);
+        EXPECT_EQ(folder_contents(out), before);
     }
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,18 @@ inline std::vector<std::string> tree(const fs::path& dir) {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// Every path under dir with its size and a hash of its bytes: what a
+// refusal must leave as it was.
+inline std::vector<std::string> folder_contents(const fs::path& dir) {
+    std::vector<std::string> shot;
+    for (const std::string& name : tree(dir)) {
+        const std::string bytes = fs::is_regular_file(dir / name) ? read_text(dir / name) : "/";
+        shot.push_back(name + " " + std::to_string(bytes.size()) + " " +
+                       std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    return shot;
 }
 
 inline bool has_raw_control(const std::string& text) {

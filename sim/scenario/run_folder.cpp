@@ -254,14 +254,16 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
         return false;
     }
     const fs::path marker = dir / run_marker_name;
-    switch (lock_file(marker.string(), true, lock, error)) {
-    case LockResult::locked:
-        break;
-    case LockResult::held_elsewhere:
-        error = in_use(dir);
-        return false;
-    case LockResult::failed:
-        error = "cannot lock " + shown_path(marker.string()) + ": " + error;
+    // True when locked; otherwise error says why, doing what.
+    const auto locked = [&](LockResult result, const char* doing) {
+        if (result != LockResult::locked) {
+            error = result == LockResult::held_elsewhere
+                        ? in_use(dir)
+                        : doing + shown_path(marker.string()) + ": " + error;
+        }
+        return result == LockResult::locked;
+    };
+    if (!locked(lock_file(marker.string(), true, lock, error), "cannot lock ")) {
         return false;
     }
     // Looked at again under the lock: another run may have been at it.
@@ -287,17 +289,7 @@ bool prepare_run_folder(const fs::path& dir, const std::vector<std::string>& fil
         text += name + '\n';
     }
     // Renamed over the old marker, which a backup may share by a hard link.
-    switch (replace_locked_file(marker.string(), text, lock, error)) {
-    case LockResult::locked:
-        break;
-    case LockResult::held_elsewhere:
-        error = in_use(dir);
-        return false;
-    case LockResult::failed:
-        error = "cannot write " + shown_path(marker.string()) + ": " + error;
-        return false;
-    }
-    return true;
+    return locked(replace_locked_file(marker.string(), text, lock, error), "cannot write ");
 }
 
 void check_out_folders(const std::string& out_dir, const std::vector<Scenario>& scenarios,
