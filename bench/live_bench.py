@@ -22,9 +22,35 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 
-def cpu_seconds(pid):
+def own_cpu_seconds(pid):
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def game_processes(pid):
+    """The session's children: its game process (one per run)."""
+    children = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                if int(open("/proc/%s/stat" % name).read().rsplit(")", 1)[1].split()[1]) == pid:
+                    children.append(int(name))
+            except (OSError, IndexError, ValueError):
+                pass
+    return children
+
+
+def cpu_seconds(pid):
+    """The session's CPU and its game processes': the game plays in a child,
+    whose time is the session's once it has ended and been reaped."""
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    total = sum(int(field) for field in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+    for child in game_processes(pid):
+        try:
+            total += own_cpu_seconds(child)
+        except OSError:
+            pass
+    return total
 
 
 def thread_seconds(pid):

@@ -117,6 +117,7 @@ set(VARNEL_SCENARIO_SOURCES
     sim/scenario/build_label.cpp
     sim/scenario/commands.cpp
     sim/scenario/condition_words.cpp
+    sim/scenario/drawing_wire.cpp
     sim/scenario/conditions.cpp
     sim/scenario/key_names.cpp
     sim/scenario/output_names.cpp
@@ -175,6 +176,10 @@ set(VARNEL_LIVE_SOURCES
     sim/live/plugin_watch.cpp
     sim/live/live_input.cpp
     sim/live/live_publish.cpp
+    sim/live/live_game.cpp
+    sim/live/game_link.cpp
+    sim/live/game_child.cpp
+    sim/live/game_protocol.cpp
     sim/live/live_compare.cpp
     sim/live/live_trace.cpp
     sim/live/live_travel.cpp
@@ -257,6 +262,7 @@ set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
 set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES tests/live_break_points_test.cpp)
+set(VARNEL_LIVE_GAME_TEST_SOURCES tests/live_game_test.cpp)
 set(VARNEL_COMPARE_TEST_SOURCES tests/compare_test.cpp tests/compare_stream_test.cpp)
 set(VARNEL_GAME_PROCESS_TEST_SOURCES tests/game_process_test.cpp)
 

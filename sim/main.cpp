@@ -215,11 +215,8 @@ int read_options(int argc, char** argv, Settings& settings, ProgressLine& progre
         } else if (arg == "--watchdog") {
             const char* text = value();
             std::uint32_t ms = 0;
-            const bool none = text != nullptr && std::strcmp(text, "0") == 0;
-            if (text == nullptr || (!none && !parse_duration(text, ms))) {
-                return usage_error(arg + " needs a duration of wall time such as 5s (0: none; " +
-                                   "at most " + max_duration_text + ")" +
-                                   (text ? ", got '" + printable(text) + "'" : std::string()));
+            if (text == nullptr || !parse_watchdog(text, ms)) {
+                return usage_error(watchdog_usage(text));
             }
             settings.watchdog_ms = ms;
         } else if (arg == "--trace-limit") {

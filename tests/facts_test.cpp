@@ -111,7 +111,7 @@ TEST(PluginFacts, TheScenariosExpectThisBuildsBanner) {
 
 // The page's button says how many native calls the session publishes.
 TEST(PluginFacts, ThePageSaysHowManyNativeCallsItShows) {
-    const std::string shown = constant_in("sim/live/live_publish.cpp", "natives_shown");
+    const std::string shown = constant_in("sim/live/game_child.cpp", "natives_shown");
     EXPECT_NE(source_text("sim/live/page.html").find("Show the last " + shown + " native calls"),
               std::string::npos)
         << shown;

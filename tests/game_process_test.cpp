@@ -100,6 +100,30 @@ TEST(GameProcess, SigtermEndsARunWhoseScriptSpins) {
     EXPECT_EQ(WEXITSTATUS(status), 143);
 }
 
+// A live session ends on SIGTERM within a second even while its plugin
+// spins (it would be killed a second later, status 137), and saves its
+// recording whole: the first file, the spinning F9 and all.
+TEST(GameProcess, ALiveSessionEndsOnSigtermWhileItsPluginSpinsAndKeepsItsRecording) {
+    const fs::path out = test_dir() / "live-spinning";
+    fs::remove_all(out);
+    const int status =
+        std::system(("timeout --preserve-status -k 1 -s TERM 3 " + std::string(VARNEL_SIM_PATH) +
+                     " --live --port 0 --watchdog 0 --out " + out.string() + " --plugin " +
+                     VARNEL_HANG_PLUGIN + " " + VARNEL_FAULT_SCENARIO + " >/dev/null 2>&1")
+                        .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    std::vector<std::string> saved;
+    for (const std::string& name : tree(out)) {
+        if (name.rfind("live-", 0) == 0 && name.size() > 4 &&
+            name.substr(name.size() - 4) == ".scn") {
+            saved.push_back(name);
+        }
+    }
+    ASSERT_EQ(saved.size(), 1u) << testing::PrintToString(tree(out));
+    EXPECT_NE(read_text(out / saved.front()).find("hold F9 200ms\n"), std::string::npos);
+}
+
 // A build that is no library, or one cut short as while the linker still
 // writes it, is refused before anything runs, in batch and compare alike:
 // mapping it would end the process with SIGBUS.
@@ -164,6 +188,8 @@ TEST(GameProcess, NoScratchFolderOutlivesAGameProcess) {
         {"batch, a hang", "--no-progress --watchdog 1s --plugin " + hang + " " + scenario, 5, 30},
         {"batch, SIGTERM while it spins",
          "--no-progress --watchdog 0 --plugin " + hang + " " + scenario, 143},
+        {"live, SIGTERM while it spins",
+         "--live --port 0 --watchdog 0 --plugin " + hang + " " + scenario, 143},
         {"compare, SIGTERM while it spins",
          "--compare " + std::string(VARNEL_PLUGIN_LIB) + " --plugin " + hang + " " + scenario +
              " --out " + (test_dir() / "out-compare-stopped").string(),

@@ -207,7 +207,8 @@ def main():
                     from_the_command_line_and_the_page(driver, session.address)
                 else:
                     not_during_a_replay(driver, library, whole)
-            if session.process.returncode != 0:
+            # Ctrl+C ends it as it ends a batch run: 128 + SIGINT.
+            if session.process.returncode != 130:
                 fail("the session ended with status %d" % session.process.returncode)
     print("break points of each kind stopped the live game on their frame, and no replay stopped it")
 

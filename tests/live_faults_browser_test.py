@@ -45,7 +45,8 @@ def main():
         finally:
             for sock in idle:
                 sock.close()
-    if session.process.returncode != 0:
+    # Ctrl+C ends it as it ends a batch run: 128 + SIGINT.
+    if session.process.returncode != 130:
         fail("the session ended with status %d" % session.process.returncode)
     print("model names, refusals, rebuilds paused and broken, idle connections, a taken port: all as they should be")
 

@@ -12,7 +12,7 @@ namespace {
 
 std::map<int, std::string> roles(const World& world, const RunWatch& watch) {
     std::map<int, std::string> found;
-    const nlohmann::json map = map_json(world, watch);
+    const nlohmann::json map = map_json(page_view(world, watch));
     for (const auto& entity : map["entities"]) {
         found[entity["handle"].get<int>()] = entity["role"].get<std::string>();
     }

@@ -10,6 +10,9 @@ target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)
 # Break points: --break-on and the page's inputs read, and the frames they stop.
 varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
 target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)
+# The parent and its game process: the records of their protocol.
+varnel_sim_test(live_game_test ${VARNEL_LIVE_GAME_TEST_SOURCES})
+target_link_libraries(live_game_test PRIVATE varnel_live varnel_scenario)
 # Real loopback sockets: a taken port, idle connections.
 varnel_sim_test(live_server_test ${VARNEL_LIVE_SERVER_TEST_SOURCES})
 target_link_libraries(live_server_test PRIVATE varnel_live varnel_scenario)
@@ -35,7 +38,8 @@ if(NOT VARNEL_SANITIZE)
         "live.browser.modders|live_modder_browser_test.py|180"
         "live.browser.compare|live_compare_browser_test.py|180"
         "live.browser.travel|live_travel_browser_test.py|180"
-        "live.browser.breaks|live_breaks_browser_test.py|240")
+        "live.browser.breaks|live_breaks_browser_test.py|240"
+        "live.browser.plugin_faults|live_plugin_faults_browser_test.py|180")
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 name)
         list(GET case 1 script)

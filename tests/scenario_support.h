@@ -145,8 +145,8 @@ inline fs::path fresh_dir(const std::string& name) {
 // Plays a live session, `varnel-sim --live --port PORT --out OUT [FIRST]`,
 // until it is under way (it says so and OUT/live/ holds the file awaited,
 // the plugin's log by default) or a refusal ends it, then stops it with
-// SIGTERM as Ctrl+C would. Returns its exit status; what it said on
-// standard output and error is in said.
+// SIGTERM as Ctrl+C would. Returns its exit status (0 when it ended as the
+// SIGTERM asked); what it said on standard output and error is in said.
 inline int play_live_session(const fs::path& out, const fs::path& first, std::string& said,
                              const std::string& port = "0",
                              const std::string& awaited = "KORVAN.log") {
@@ -175,5 +175,7 @@ inline int play_live_session(const fs::path& out, const fs::path& first, std::st
         waitpid(session, &status, 0);
     }
     said = read_text(capture);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Ended as asked: 128 + SIGTERM, which says it was stopped, not that it failed.
+    return !ended && exit_status == 128 + SIGTERM ? 0 : exit_status;
 }

@@ -15,15 +15,6 @@ struct KindName {
 constexpr KindName kind_names[] = {
     {BreakKind::log, "log"}, {BreakKind::native, "native"}, {BreakKind::menu, "menu"}};
 
-std::string_view name_of(BreakKind kind) {
-    for (const KindName& row : kind_names) {
-        if (row.kind == kind) {
-            return row.name;
-        }
-    }
-    return {};
-}
-
 // One line of text: it is matched against one log line or title, and it is
 // written into messages and the page.
 bool one_line(std::string_view text) {
@@ -38,6 +29,15 @@ std::string in_quotes(std::string_view text) {
 }
 
 } // namespace
+
+std::string_view break_kind_name(BreakKind kind) {
+    for (const KindName& row : kind_names) {
+        if (row.kind == kind) {
+            return row.name;
+        }
+    }
+    return {};
+}
 
 bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& out,
                       std::string& error) {
@@ -97,7 +97,7 @@ bool parse_break_point(std::string_view written, BreakPoint& out, std::string& e
 }
 
 std::string break_point_name(const BreakPoint& point) {
-    std::string name(name_of(point.kind));
+    std::string name(break_kind_name(point.kind));
     return point.text.empty() ? name : name + ":" + point.text;
 }
 

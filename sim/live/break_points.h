@@ -32,6 +32,8 @@ struct BreakPoint {
     const NativeInfo* native = nullptr;
 };
 
+// A kind's name: "log", "native", "menu".
+std::string_view break_kind_name(BreakKind kind);
 // A break point of a kind by its name ("log", "native", "menu") and its
 // text; false and why in error when it is not one.
 bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& out,

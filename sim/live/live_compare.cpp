@@ -3,9 +3,7 @@
 #include "compare/frame_capture.h"
 #include "compare/frame_compare.h"
 #include "compare/report.h"
-#include "scenario/run_watch.h"
 #include "scenario/runner.h"
-#include "sim.h"
 
 #include <nlohmann/json.hpp>
 
@@ -126,30 +124,25 @@ void compare_run_begins(LiveCompare& compare, PlayChange change, const std::stri
     compare.pending = PendingCalls{}; // the texts' numbers may have changed
 }
 
-void compare_watch(LiveCompare& compare, RunOptions& options) {
-    options.on_native = [&compare, before = std::move(options.on_native)](const Trace& trace,
-                                                                          const TraceEntry& entry) {
-        if (before) {
-            before(trace, entry);
-        }
-        // Only the session's thread writes the current capture: it reads it unlocked.
-        if (capture_wants(compare.current, entry.frame)) {
-            capture_call(compare.pending, trace, entry);
-        }
-    };
-    options.after_frame =
-        [&compare, before = std::move(options.after_frame)](Sim& sim, const RunWatch& watch) {
-            if (before) {
-                before(sim, watch);
-            }
-            if (!capture_wants(compare.current, sim.frame())) {
-                drop_pending_calls(compare.pending);
-                return;
-            }
-            std::lock_guard lock(compare.mutex);
-            capture_frame(compare.current, compare.texts, compare.pending, sim.frame(), sim.now(),
-                          sim.world().screen.current, watch.log);
-        };
+void compare_call(LiveCompare& compare, std::uint64_t frame, const std::string& call) {
+    // Only the session's thread writes the current capture: it reads it unlocked.
+    if (capture_wants(compare.current, frame)) {
+        capture_call(compare.pending, call);
+    }
+}
+
+void compare_frame_end(LiveCompare& compare, std::uint64_t frame, std::uint32_t tick,
+                       const FrameDrawing& drawing, const std::string& log) {
+    if (!capture_wants(compare.current, frame)) {
+        drop_pending_calls(compare.pending);
+        return;
+    }
+    std::lock_guard lock(compare.mutex);
+    capture_frame(compare.current, compare.texts, compare.pending, frame, tick, drawing, log);
+}
+
+std::uint64_t compare_frames_kept(LiveCompare& compare) {
+    return compare.current.full ? ~std::uint64_t{0} : compare.current.frames.size();
 }
 
 void compare_cut(LiveCompare& compare, std::size_t frames) {

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <string>
 
-struct RunOptions;
-
 // How the play of the run that begins relates to the run before.
 enum class PlayChange {
     first,         // the session's first run
@@ -40,8 +38,13 @@ struct LiveCompare {
 void compare_run_begins(LiveCompare& compare, PlayChange change, const std::string& label,
                         std::uint32_t start_tick, const std::string& load_error);
 
-// Captures the run's frames, besides what the options' hooks already do.
-void compare_watch(LiveCompare& compare, RunOptions& options);
+// Captures the run's frames as the game process reports them: each native
+// call (as trace.txt has it after the frame and tick), then its frame's end.
+void compare_call(LiveCompare& compare, std::uint64_t frame, const std::string& call);
+void compare_frame_end(LiveCompare& compare, std::uint64_t frame, std::uint32_t tick,
+                       const FrameDrawing& drawing, const std::string& log);
+// Frames of the current build kept so far: their calls are not needed again.
+std::uint64_t compare_frames_kept(LiveCompare& compare);
 
 // The play was cut after `frames` frames: what both builds played beyond it
 // belongs to another play.

@@ -23,7 +23,7 @@ std::string utc_stamp() { return utc_text(wall_seconds_now(), "%Y%m%d-%H%M%S"); 
 } // namespace
 
 LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
-    recording = recording_from(options.first, options.first_text, SimOptions{}.frame_ms);
+    recording = recording_from(options.first, options.first_text, default_frame_ms);
     pace.paused = options.start_paused;
     Scenario one_frame;
     std::vector<std::string> errors;
@@ -49,15 +49,16 @@ bool LiveRun::command_of(const std::string& line, Command& command) {
 }
 
 // What an event points at must exist now, or the runner would stop the run.
-std::string LiveRun::event_refused(const LiveInput& input, const RunWatch& watch) {
+std::string LiveRun::event_refused(const LiveInput& input) const {
     const std::string_view needs = event_needs(input.action);
-    if (needs == event_needs_subject && watch.subject == 0) {
+    const DoneReport& game = part->game.state;
+    if (needs == event_needs_subject && game.subject == 0) {
         return "there is no callout driver yet";
     }
-    if (needs == event_needs_subject_vehicle && watch.subject_vehicle == 0) {
+    if (needs == event_needs_subject_vehicle && game.subject_vehicle == 0) {
         return "there is no callout vehicle yet";
     }
-    if (needs == event_needs_partner && input.number > static_cast<int>(watch.partners.size())) {
+    if (needs == event_needs_partner && input.number > static_cast<int>(game.partners)) {
         return "partner " + std::to_string(input.number) + " has not been created";
     }
     return {};
@@ -95,7 +96,7 @@ bool LiveRun::save() {
     return true;
 }
 
-void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
+void LiveRun::take_input(const LiveInput& input) {
     using Kind = LiveInput::Kind;
     // A refusal is shown until the next action.
     notice.clear();
@@ -105,6 +106,7 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
         } else if (!remove_break_point(breaks, input.number)) {
             notice = "that break point was removed already";
         }
+        game_link_order(link, GameOrder::breaks, encode(breaks.list));
         part->published.due = true;
         return;
     }
@@ -147,7 +149,7 @@ void LiveRun::take_input(const LiveInput& input, RunWatch& watch) {
             return; // a repeat, or the release of a key pressed before a restart
         }
         part->keys_down[code] = input.down;
-    } else if (const std::string refused = event_refused(input, watch); !refused.empty()) {
+    } else if (const std::string refused = event_refused(input); !refused.empty()) {
         notice = input.action + ": " + refused;
         part->published.due = true;
         return;
@@ -174,16 +176,11 @@ int LiveRun::key_code_of(const std::string& name) {
 
 void LiveRun::wait_while_stopped() {
     while (part->end == End::none) {
-        std::deque<LiveInput> inputs;
         {
             std::unique_lock lock(shared.mutex);
             shared.wake.wait_for(lock, plugin_look_every);
-            if (shared.quit || stop_signal_name() != nullptr) {
-                part->end = End::quit;
-            }
-            inputs.swap(shared.inputs);
         }
-        for (const LiveInput& input : inputs) {
+        for (const LiveInput& input : take_inputs()) {
             const std::string& action = input.action;
             if (input.kind != LiveInput::Kind::control) {
                 continue;
@@ -195,6 +192,10 @@ void LiveRun::wait_while_stopped() {
                                                         : static_cast<std::uint64_t>(input.number),
                                                     frame);
                 part->end = End::travel;
+                // Paused there, as going to a frame always is: not played on
+                // into what stopped the run.
+                pace.paused = true;
+                pace.steps = 0;
             } else if (action == "undo") {
                 undo();
             } else if (action == "restart") {

@@ -3,8 +3,11 @@
 #include "live/server.h"
 #include "live/session.h"
 #include "platform/stop_signals.h"
+#include "platform/write_signals.h"
+#include "scenario/game_run.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
+#include "scenario/run_output.h"
 #include "scenario/words.h"
 #include "sim.h"
 
@@ -21,7 +24,8 @@ constexpr int default_port = 8765;
 
 // The options that take a value: the next argument.
 bool takes_value(const std::string& arg) {
-    return arg == "--port" || arg == "--out" || arg == "--plugin" || arg == "--break-on";
+    return arg == "--port" || arg == "--out" || arg == "--plugin" || arg == "--break-on" ||
+           arg == "--watchdog";
 }
 
 void print_live_help() {
@@ -54,10 +58,13 @@ void print_live_help() {
         "                    menu:TITLE   the menu titled TITLE opens\n"
         "                  Only frames played live stop: never the replay of the\n"
         "                  first file or of the recording after a rebuild or restart.\n"
+        "  --watchdog DURATION\n"
+        "                  a script that runs this long (wall time) without yielding\n"
+        "                  is stopped and reported like a crash (default %s; 0: none)\n"
         "  --help          this text\n"
         "\n"
         "docs/live.md describes the page.\n",
-        default_port, max_break_points);
+        default_port, max_break_points, format_duration(default_watchdog_ms).c_str());
 }
 
 } // namespace
@@ -95,6 +102,11 @@ int live_main(int argc, char** argv) {
             options.replay_on_reload = false;
         } else if (arg == "--paused") {
             options.start_paused = true;
+        } else if (arg == "--watchdog") {
+            if (!parse_watchdog(argv[++i], options.watchdog_ms)) {
+                std::fprintf(stderr, "varnel-sim: %s\n", watchdog_usage(argv[i]).c_str());
+                return 2;
+            }
         } else if (arg == "--break-on" && has_value) {
             BreakPoint point;
             std::string error;
@@ -183,7 +195,10 @@ int live_main(int argc, char** argv) {
     std::printf("  Ctrl+C ends the session.\n");
     std::fflush(stdout);
 
-    catch_stop_signals();
+    catch_write_signals();
+    // The session always answers (its game plays in a process of its own),
+    // so every stop signal is caught.
+    catch_stop_signals(true);
     const int status = run_live_session(options, shared);
     stop_live_server(server);
     return status;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "live/break_points.h"
+#include "live/game_link.h"
 #include "live/live_trace.h"
 #include "live/plugin_watch.h"
 #include "live/recording.h"
 #include "live/session.h"
+#include "live/text_sink.h"
 #include "live/travel.h"
-#include "scenario/run_watch.h"
-#include "sim.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,29 +17,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 using LiveClock = std::chrono::steady_clock;
-
-// The runner's timeline, kept for the page.
-class TextSink : public std::streambuf {
-  public:
-    std::string text;
-
-  protected:
-    int overflow(int c) override {
-        if (c != traits_type::eof()) {
-            text += traits_type::to_char_type(c);
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-};
 
 // travel: a fresh game of the same build replays the branch to a frame.
 enum class End { none, quit, reload, restart, clock_wrap, travel };
@@ -57,13 +38,31 @@ struct Publication {
     bool due = true; // something changed since the last publication
 };
 
+// What the session knows of the game its game process plays, from the
+// reports: the newest frame, its drawing and the log, and what the last
+// command left (the fade, who is about, the page's view).
+struct GameMirror {
+    bool started = false; // the game process said whether the game started
+    std::uint64_t frame = 0;
+    std::uint32_t tick = 0;
+    FrameDrawing drawing;
+    std::string log;
+    DoneReport state;
+    std::vector<std::string> models;
+    std::uint64_t frame_before_fault = 0; // the last frame played whole
+};
+
 // What one run of the game owns, made fresh for each run (the first, a
 // rebuild, a restart) and dropped with it, so nothing of a run carries over.
 struct RunPart {
-    TextSink timeline; // the runner's
+    GameMirror game;
+    TextSink timeline; // the run's, as the game process sends it
     Publication published;
     End end = End::none;
     std::string failure;
+    std::string fault;                   // the plugin's fault report, when a fault ended the run
+    std::string result_bytes;            // the run's result as the game process sent it
+    std::vector<std::string> call_texts; // the readable calls by their numbers
     bool keys_down[256] = {};
     std::deque<Command> pending;
     bool frame_ran = false;
@@ -109,23 +108,38 @@ struct LiveRun {
     std::uint64_t travel_to = 0;
     std::vector<Cut> cuts;
     LiveTrace trace;
+    GameLink link; // the run's game process
 
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 
     LiveClock::duration frame_period() const;
     bool command_of(const std::string& line, Command& command);
-    std::string event_refused(const LiveInput& input, const RunWatch& watch);
+    std::string event_refused(const LiveInput& input) const;
     void note_speed();
     // Saves the recording as a new file in --out; false when that failed
     // (the terminal and the page are told why).
     bool save();
-    void take_input(const LiveInput& input, RunWatch& watch);
+    void take_input(const LiveInput& input);
     static int key_code_of(const std::string& name);
-    void publish(Sim& sim, RunWatch& watch);
-    static std::string natives_text(Sim& sim);
-    // The runner asks for the next command: a key or event the page sent, or
-    // the next frame once its time has come.
-    bool next(Sim& sim, RunWatch& watch, Command& out);
+    void publish();
+    // The newest native calls, as the game process formats them.
+    std::string natives_text();
+    // The next command for the game: a key or event the page sent, or the
+    // next frame once its time has come; false once the run is to end.
+    bool next(Command& out);
+    // The game process plays it (live_game.cpp); false when the run stopped,
+    // the game process ended or the session is to end.
+    bool play(const Command& command);
+    // A report of the game process on the way.
+    void take_report(GameReport kind, const std::string& payload);
+    // Starts the run's game process and waits for its first report; false
+    // when the game did not start.
+    bool start_game(const LiveGameSettings& settings, RunResult& result);
+    // Ends the run's game process: its result, or the fault that ended it.
+    void finish_game(RunResult& result);
+    // Takes the page's inputs waiting, answering each; those kept is what
+    // the caller does with them.
+    std::deque<LiveInput> take_inputs();
     // After the run stopped by itself: waits for a rebuild, a restart, a
     // travel back, an undo or the end, saving when asked.
     void wait_while_stopped();
@@ -150,6 +164,6 @@ struct LiveRun {
     void begin_run(const std::vector<Command>& commands, const std::string& trace_path,
                    bool travelling);
     // The next piece of the replay, while there is one before its frame.
-    bool replay_next(Sim& sim, Command& out);
-    void after_frame(Sim& sim);
+    bool replay_next(Command& out);
+    void after_frame(std::uint64_t played);
 };

@@ -1,7 +1,6 @@
 #include "live/live_trace.h"
 
 #include "scenario/runner.h"
-#include "sim.h"
 
 #include <filesystem>
 
@@ -31,12 +30,13 @@ void live_trace_begin(LiveTrace& trace, const std::string& path) {
     }
 }
 
-void live_trace_native(LiveTrace& trace, const Trace& calls, const TraceEntry& entry) {
-    if (entry.frame > trace.frames() && trace.file.file.is_open() && !trace.file.cut) {
-        trace.file.write(format_trace_entry(calls, entry));
+void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
+                     const std::string& call) {
+    if (frame > trace.frames() && trace.file.file.is_open() && !trace.file.cut) {
+        trace.file.write(std::to_string(frame) + " " + std::to_string(tick) + " " + call);
         if (trace.file.cut) {
             // The closing line is in the file but not counted as written.
-            trace.cut_frame = entry.frame;
+            trace.cut_frame = frame;
             trace.file.file.flush();
             std::error_code ec;
             const std::uintmax_t size = fs::file_size(trace.path, ec);

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-struct Trace;
-struct TraceEntry;
-
 struct LiveTrace {
     std::string path; // empty: no file is kept
     TraceFile file;
@@ -26,8 +23,10 @@ struct LiveTrace {
 
 // Empties the file: a new build, or a session that starts over.
 void live_trace_begin(LiveTrace& trace, const std::string& path);
-// A native call in the frame the game runs; written unless the file holds it.
-void live_trace_native(LiveTrace& trace, const Trace& calls, const TraceEntry& entry);
+// A native call in the frame the game runs, as trace.txt has it after the
+// frame and tick; written unless the file holds its frame.
+void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
+                     const std::string& call);
 // Frame has been played.
 void live_trace_frame(LiveTrace& trace, std::uint64_t frame);
 // The file as it was when frame had been written, ready to go on from there.

@@ -18,11 +18,11 @@ void LiveRun::begin_run(const std::vector<Command>& commands, const std::string&
     }
 }
 
-bool LiveRun::replay_next(Sim& sim, Command& out) {
+bool LiveRun::replay_next(Command& out) {
     if (!travel.replaying) {
         return false;
     }
-    if (travel_feed(travel, sim.frame(), out)) {
+    if (travel_feed(travel, part->game.frame, out)) {
         return true;
     }
     travel.replaying = false;
@@ -35,8 +35,8 @@ bool LiveRun::replay_next(Sim& sim, Command& out) {
     return false;
 }
 
-void LiveRun::after_frame(Sim& sim) {
-    frame = sim.frame();
+void LiveRun::after_frame(std::uint64_t played) {
+    frame = played;
     branch_frames = std::max(branch_frames, frame);
     live_trace_frame(trace, frame);
 }

@@ -159,6 +159,7 @@ function show(reply) {
     $("build").textContent = s.build === null ? "none runs" + (s.tried ? " (" + s.tried + " stopped)" : "") : s.build;
     $("failure").textContent = s.failure ? "The run stopped: " + s.failure + " (rebuild the plugin or Start over)" : "";
   }
+  showFault(s.fault);
   if (s.frame === undefined) return;
   state = s;
   $("clock").textContent = `frame ${s.frame} · ${s.game_time} · tick ${s.tick} · ` +
@@ -180,6 +181,23 @@ function show(reply) {
   showTravel(s);
   showBreaks(s.breaks);
 }
+
+// After a fault: the report as the game process wrote it, and the way back
+// to the frame before it.
+let faultShown = null;
+function showFault(fault) {
+  $("fault").hidden = !fault;
+  if (!fault) faultShown = null;
+  if (!fault || faultShown === fault.report) return;
+  faultShown = fault.report;
+  $("fault-where").textContent = fault.report.split("\n")[0];
+  $("fault-frame").textContent = fault.frame_before;
+  $("fault-report").textContent = fault.report;
+}
+$("fault-back").addEventListener("click", (e) => {
+  e.preventDefault();
+  send({ type: "control", action: "go-to", number: Number($("fault-frame").textContent) });
+});
 
 // Each answer brings the next frame the session shows (at most about 40 a
 // second); the next request goes at once and waits there for the one after.

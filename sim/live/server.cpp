@@ -105,6 +105,36 @@ LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
     return reply;
 }
 
+// How long a game may show no frame while playing before inputs for it are
+// refused: far beyond any frame of a working plugin.
+constexpr auto longest_silence = std::chrono::seconds(1);
+
+// Why an input cannot be done now, or empty: what needs the game is refused
+// while none runs or while it does not answer, instead of answered as done.
+// The recording's own controls (save, going back, Start over) are the
+// session's and always work.
+std::string refused_now(const LiveShared& shared, const LiveInput& input, Clock::time_point now) {
+    const bool needs_game =
+        input.kind == LiveInput::Kind::key || input.kind == LiveInput::Kind::event ||
+        (input.kind == LiveInput::Kind::control &&
+         (input.action == "pause" || input.action == "resume" || input.action == "step" ||
+          input.action == "speed" || input.action == "clock-wrap"));
+    if (!needs_game) {
+        return {};
+    }
+    if (!shared.stopped.empty()) {
+        return "the game is not running (" + shared.stopped +
+               "): rebuild the plugin, go back to a frame before, or Start over";
+    }
+    if (shared.playing && now - shared.last_progress > longest_silence) {
+        const auto silent =
+            std::chrono::duration_cast<std::chrono::seconds>(now - shared.last_progress);
+        return "the game has not answered for " + std::to_string(silent.count()) +
+               " s: a script may not be yielding (the watchdog stops it)";
+    }
+    return {};
+}
+
 LiveReply input_reply(LiveShared& shared, const LiveRequest& request, Clock::time_point now) {
     LiveInput input;
     std::string error;
@@ -118,6 +148,9 @@ LiveReply input_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
     }
     if (shared.inputs.size() >= max_pending_inputs) {
         return error_reply(429, "too many inputs waiting for the game");
+    }
+    if (const std::string refused = refused_now(shared, input, now); !refused.empty()) {
+        return error_reply(409, refused);
     }
     shared.inputs.push_back(input);
     shared.wake.notify_all();

@@ -39,8 +39,8 @@ Clock::duration LiveRun::frame_period() const {
                                  pace.speed;
 }
 
-bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
-    if (replay_next(sim, out)) {
+bool LiveRun::next(Command& out) {
+    if (replay_next(out)) {
         return true;
     }
     if (part->frame_ran) {
@@ -56,36 +56,33 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
             }
         }
         part->published.due = true;
-        if (sim.world().fade_level != part->published.last_fade) {
+        const DoneReport& game = part->game.state;
+        if (game.fade_level != part->published.last_fade) {
             // The fade began in the frame just drawn: one frame of it shows.
-            part->published.last_fade = sim.world().fade_level;
-            part->published.fade_tick = sim.now() - recording.frame_ms;
+            part->published.last_fade = game.fade_level;
+            part->published.fade_tick = game.tick - recording.frame_ms;
         }
         if (part->input_before_frame) {
             part->input_before_frame = false;
-            publish(sim, watch);
+            publish();
         }
     }
     for (;;) {
-        std::deque<LiveInput> inputs;
+        const std::deque<LiveInput> inputs = take_inputs();
         bool natives_wanted = false;
         {
             std::lock_guard lock(shared.mutex);
-            inputs.swap(shared.inputs);
             natives_wanted = shared.natives_wanted;
-            if (shared.quit || stop_signal_name() != nullptr) {
-                part->end = End::quit;
-            }
         }
         for (const LiveInput& input : inputs) {
-            take_input(input, watch);
+            take_input(input);
         }
         if (part->end == End::quit && travel.ahead()) {
             // The branch's files are whole when the session ends.
             travel.target = unknown_frames;
             travel.replaying = true;
         }
-        if (replay_next(sim, out)) {
+        if (replay_next(out)) {
             return true;
         }
         const Clock::time_point now = Clock::now();
@@ -93,7 +90,7 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
             part->end = End::reload;
         }
         if (part->end != End::none) {
-            publish(sim, watch);
+            publish();
             return false;
         }
         if (!part->pending.empty()) {
@@ -104,7 +101,7 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
         }
         if (natives_wanted ||
             (part->published.due && now - part->published.last >= publish_every)) {
-            publish(sim, watch);
+            publish();
         }
         if (pace.paused ? pace.steps > 0 : now >= pace.next_due) {
             if (pace.paused) {
@@ -119,7 +116,7 @@ bool LiveRun::next(Sim& sim, RunWatch& watch, Command& out) {
         }
         // Paused, nothing runs until an input: show what there is now.
         if (part->published.due && pace.paused) {
-            publish(sim, watch);
+            publish();
         }
         std::unique_lock lock(shared.mutex);
         const auto until = pace.paused ? now + plugin_look_every
@@ -189,44 +186,35 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         run.begin_run(scenario.commands,
                       run_dir.empty() ? std::string() : (run_dir / "trace.txt").string(),
                       travelling);
-        scenario.commands.clear(); // fed one by one, so a replay stops at any frame
         // Each run's files start empty: the plugin appends to its log.
         std::error_code ec;
         if (!run_dir.empty()) {
             fs::remove(run_dir / log_file_name, ec);
         }
-        RunOptions run_options;
-        run_options.plugin_path = build.copy;
-        run_options.out_dir = run_dir.string();
-        // A live session lasts as long as the modder plays.
-        run_options.max_game_ms = std::numeric_limits<std::uint32_t>::max();
-        // The session writes the trace itself: a replay skips what it holds.
-        run_options.trace_limit_bytes = 0;
-        run_options.on_native = [&run](const Trace& trace, const TraceEntry& entry) {
-            live_trace_native(run.trace, trace, entry);
-            break_on_native(run.breaks, run.part->break_watch, entry);
-        };
-        run_options.after_frame = [&run](Sim& sim, const RunWatch& watch) {
-            run.after_frame(sim);
-            // Only frames played live stop the game: a replay passes by.
-            break_after_frame(run.breaks, run.part->break_watch, watch, sim.frame(), sim.now(),
-                              run.part->frame_ran && !run.travel.replaying);
-        };
         if (!travelling) {
             compare_run_begins(shared.compare, change, build.label, scenario.start_tick,
                                build.error);
         }
-        compare_watch(shared.compare, run_options);
         run.pace.next_due = Clock::now();
-        std::ostream timeline(&run.part->timeline);
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.stopped.clear();
+        }
         RunResult result;
         if (build.error.empty()) {
-            ScenarioRun runner(scenario, run_options, timeline);
-            for (Command command;
-                 runner.going() && run.next(runner.sim(), runner.watch(), command);) {
-                runner.play(command);
+            // The commands are fed one by one, so a replay stops at any frame.
+            scenario.commands.clear();
+            LiveGameSettings settings;
+            settings.scenario = scenario;
+            settings.plugin_path = build.copy;
+            settings.out_dir = run_dir.string();
+            settings.watchdog_ms = options.watchdog_ms;
+            settings.breaks = run.breaks.list;
+            if (run.start_game(settings, result)) {
+                for (Command command; run.next(command) && run.play(command);) {
+                }
             }
-            result = runner.finish();
+            run.finish_game(result);
         } else {
             result.failures.push_back(build.error);
         }
@@ -247,30 +235,29 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
                                  (at = run.part->failure.find(build.copy)) != std::string::npos;) {
                 run.part->failure.replace(at, build.copy.size(), options.plugin_path);
             }
+            if (!run.part->fault.empty() && std::exchange(run.part->frame_ran, false)) {
+                // The frame the plugin faulted in stays in the recording: a
+                // replay of it, on this build or the next, plays into it.
+                run.recording.frame();
+            }
+            run.publish();
             {
                 std::lock_guard lock(shared.mutex);
-                shared.timeline.append(run.part->timeline.text, run.part->published.timeline_at);
-                nlohmann::json state =
-                    nlohmann::json::parse(shared.state_json.empty() ? "{}" : shared.state_json);
-                state["failure"] = run.part->failure;
-                state["build"] = nullptr; // none runs now
-                state["tried"] = run.build;
-                ++shared.version;
-                shared.wake.notify_all();
-                shared.state_json =
-                    state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                shared.stopped = run.part->failure.substr(0, run.part->failure.find('\n'));
             }
             run.wait_while_stopped();
         }
         switch (run.part->end) {
-        case End::quit:
+        case End::quit: {
             live_trace_end(run.trace);
-            if (!options.out_dir.empty()) {
-                std::lock_guard lock(shared.mutex);
-                // A recording that could not be kept is a failed write.
-                return run.save() ? exit_passed : exit_unwritten;
+            std::lock_guard lock(shared.mutex);
+            // A recording that could not be kept is a failed write.
+            if (!options.out_dir.empty() && !run.save()) {
+                return exit_unwritten;
             }
-            return 0;
+            // Ended by a signal: the status says which, as a batch run's does.
+            return stop_signal_name() != nullptr ? stop_signal_exit_status() : exit_passed;
+        }
         case End::reload:
             change = options.replay_on_reload ? PlayChange::rebuilt : PlayChange::rebuilt_fresh;
             if (!options.replay_on_reload) {

@@ -6,6 +6,7 @@
 
 #include "live/break_points.h"
 #include "live/shared.h"
+#include "scenario/game_run.h"
 #include "scenario/scenario.h"
 
 #include <string>
@@ -22,8 +23,13 @@ struct LiveOptions {
     bool replay_on_reload = true;
     bool start_paused = false;
     BreakPoints breaks; // --break-on
+    // A script turn that lasts longer ends the game (a hang report); 0: never.
+    std::uint32_t watchdog_ms = default_watchdog_ms;
 };
 
 // Runs until shared.quit is set or Ctrl+C (SIGINT, SIGTERM) is caught;
-// returns the exit status.
+// returns the exit status (128 + the signal's number after a signal). The
+// game plays in a game process of its own, a new one for each run: a crash,
+// a throw or a script that does not yield ends that run only, and the page
+// shows its report.
 int run_live_session(const LiveOptions& options, LiveShared& shared);

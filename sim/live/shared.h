@@ -1,7 +1,7 @@
 // What the live session and the web server share: the inputs the page sent,
 // waiting for the next frame, and what the session published for the page to
-// read. The session thread alone touches the game; the server's threads only
-// this record, under its mutex.
+// read. The session thread alone talks to the game process; the server's threads
+// only to this record, under its mutex.
 #pragma once
 
 #include "live/live_compare.h"
@@ -26,6 +26,13 @@ struct LiveShared {
     bool quit = false;
 
     std::deque<LiveInput> inputs;
+    // Why no game runs now (its run stopped, or it faulted); empty while one
+    // does. Inputs for the game are refused with it instead of waiting.
+    std::string stopped;
+    // A command is being played, and when the game last showed it goes on
+    // (a frame): a game that shows nothing for long is spinning.
+    bool playing = false;
+    std::chrono::steady_clock::time_point last_progress{};
     // The last native calls, formatted by the session when a page asks.
     bool natives_wanted = false;
     std::uint64_t natives_serial = 0;

@@ -46,7 +46,13 @@ std::string state_of(const Entity& entity) {
     return state;
 }
 
-nlohmann::json position_json(const Position& p) { return {p.x, p.y, p.z}; }
+void put(float (&to)[3], const Position& p) {
+    to[0] = p.x;
+    to[1] = p.y;
+    to[2] = p.z;
+}
+
+nlohmann::json position_json(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
 
 } // namespace
 
@@ -62,9 +68,58 @@ float fade_alpha(int fade_level, std::uint32_t fade_tick, std::uint32_t now) {
     return fade_level < 0 ? done : 1.0f - done;
 }
 
-nlohmann::json overlay_json(const World& world, float fade) {
+PageView page_view(const World& world, const RunWatch& watch) {
+    PageView view;
+    view.wanted = world.player.wanted_level;
+    view.fake_wanted = world.police.fake_wanted_level;
+    const Entity* player = live_entity(world, world.player.ped);
+    view.player_dead = player != nullptr && player->dead;
+    view.spotlights = world.screen.current.spotlights;
+    view.width = world.screen.current.width;
+    view.height = world.screen.current.height;
+    for (const auto& [handle, entity] : world.entities) {
+        // The crowd the game made on its own is left out; the player and
+        // whatever the plugin made or points at is shown.
+        std::string role = role_of(world, watch, entity);
+        if (role == "ped" || role == "vehicle") {
+            continue;
+        }
+        MapEntity& shown = view.entities.emplace_back();
+        shown.handle = handle;
+        shown.vehicle = entity.kind == EntityKind::vehicle;
+        shown.role = std::move(role);
+        const ModelInfo* model = find_model(world, entity.model);
+        shown.model = model != nullptr ? model->name : "";
+        shown.state = state_of(entity);
+        put(shown.position, entity.position);
+        shown.heading = entity.heading;
+        shown.in_vehicle = entity.vehicle;
+    }
+    for (const auto& [handle, blip] : world.blips) {
+        MapBlip& shown = view.blips.emplace_back();
+        shown.handle = handle;
+        shown.entity = blip.entity;
+        shown.sprite = blip.sprite;
+        shown.removed = blip.removed;
+        if (const Entity* on = find_entity(world, blip.entity)) {
+            shown.placed = true;
+            put(shown.position, on->position);
+        }
+    }
+    for (const auto& [id, incident] : world.incidents) {
+        MapIncident& shown = view.incidents.emplace_back();
+        shown.id = id;
+        shown.service = incident.service;
+        shown.units = incident.units;
+        shown.valid = incident.valid;
+        put(shown.position, incident.position);
+    }
+    return view;
+}
+
+nlohmann::json overlay_json(const PageView& view, float fade) {
     nlohmann::json lights = nlohmann::json::array();
-    for (const SpotLight& light : world.screen.current.spotlights) {
+    for (const SpotLight& light : view.spotlights) {
         lights.push_back(
             {{"position", {light.position[0], light.position[1], light.position[2]}},
              {"direction", {light.direction[0], light.direction[1], light.direction[2]}},
@@ -73,48 +128,36 @@ nlohmann::json overlay_json(const World& world, float fade) {
              {"brightness", light.brightness},
              {"radius", light.radius}});
     }
-    const Entity* player = live_entity(world, world.player.ped);
-    return {{"wanted", world.player.wanted_level},
-            {"fake_wanted", world.police.fake_wanted_level},
-            {"fade", fade},
-            {"dead", player != nullptr && player->dead},
-            {"spotlights", lights},
-            {"width", world.screen.current.width},
-            {"height", world.screen.current.height}};
+    return {{"wanted", view.wanted}, {"fake_wanted", view.fake_wanted},
+            {"fade", fade},          {"dead", view.player_dead},
+            {"spotlights", lights},  {"width", view.width},
+            {"height", view.height}};
 }
 
-nlohmann::json map_json(const World& world, const RunWatch& watch) {
+nlohmann::json map_json(const PageView& view) {
     nlohmann::json entities = nlohmann::json::array();
-    for (const auto& [handle, entity] : world.entities) {
-        // The crowd the game made on its own is left out; the player and
-        // whatever the plugin made or points at is shown.
-        const std::string role = role_of(world, watch, entity);
-        if (role == "ped" || role == "vehicle") {
-            continue;
-        }
-        const ModelInfo* model = find_model(world, entity.model);
-        entities.push_back({{"handle", handle},
-                            {"kind", entity.kind == EntityKind::vehicle ? "vehicle" : "ped"},
-                            {"role", role},
-                            {"model", model != nullptr ? model->name : ""},
-                            {"state", state_of(entity)},
+    for (const MapEntity& entity : view.entities) {
+        entities.push_back({{"handle", entity.handle},
+                            {"kind", entity.vehicle ? "vehicle" : "ped"},
+                            {"role", entity.role},
+                            {"model", entity.model},
+                            {"state", entity.state},
                             {"position", position_json(entity.position)},
                             {"heading", entity.heading},
-                            {"in_vehicle", entity.vehicle}});
+                            {"in_vehicle", entity.in_vehicle}});
     }
     nlohmann::json blips = nlohmann::json::array();
-    for (const auto& [handle, blip] : world.blips) {
-        const Entity* on = find_entity(world, blip.entity);
+    for (const MapBlip& blip : view.blips) {
         blips.push_back(
-            {{"handle", handle},
+            {{"handle", blip.handle},
              {"entity", blip.entity},
              {"sprite", blip.sprite},
              {"state", blip.removed ? "removed" : "shown"},
-             {"position", on != nullptr ? position_json(on->position) : nlohmann::json()}});
+             {"position", blip.placed ? position_json(blip.position) : nlohmann::json()}});
     }
     nlohmann::json incidents = nlohmann::json::array();
-    for (const auto& [id, incident] : world.incidents) {
-        incidents.push_back({{"id", id},
+    for (const MapIncident& incident : view.incidents) {
+        incidents.push_back({{"id", incident.id},
                              {"service", incident.service},
                              {"units", incident.units},
                              {"state", incident.valid ? "on the way" : "called off"},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -28,6 +29,7 @@ void game_watch_turn_ends();
 struct GameProcess {
     int pid = -1;
     int from_child = -1;
+    int to_child = -1; // a game process that takes orders: where the parent writes them
     GameWatch* watch = nullptr;
 };
 
@@ -36,6 +38,13 @@ struct GameProcess {
 // system's reason, when no process could be made.
 bool game_process_start(GameProcess& process, const std::function<int(int to_parent)>& body,
                         std::string& error);
+
+// The same for a game process that plays what its parent orders while it
+// runs (a live session): body also gets the pipe's reading end the orders
+// come from, which ends when the parent closes process.to_child or is gone.
+bool game_process_start_with_orders(GameProcess& process,
+                                    const std::function<int(int to_parent, int from_parent)>& body,
+                                    std::string& error);
 
 struct GameProcessEnd {
     std::string received;      // every byte the game process sent
@@ -77,6 +86,31 @@ std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes
                                                 const std::function<const char*()>& stop_requested,
                                                 const GameProcessReader& reader = {});
 
+// The parent's watch over one game process it drives, a pass at a time, so
+// that it can do its own work between passes.
+struct GameProcessWatching {
+    GameProcess* process = nullptr;
+    GameProcessEnd end; // received: what has come and the caller has not taken
+    bool open = true;   // the pipe from it: closed as it exits
+    bool done = false;  // it has ended, and been reaped
+    int status = 0;
+    bool stop_sent = false;
+    std::chrono::steady_clock::time_point stop_sent_at{};
+    bool watchdog_sent = false;
+    std::chrono::steady_clock::time_point watchdog_sent_at{};
+    std::uint64_t seen_turns = ~std::uint64_t{0};
+    std::chrono::steady_clock::time_point turn_seen_at = std::chrono::steady_clock::now();
+};
+
+// One pass over it: waits at most wait_ms for what it sends and appends that
+// to end.received, passes a stop on (stop: a signal's name, or null) and
+// keeps its watchdog, as game_process_wait does. True once it has ended:
+// end then holds how.
+bool game_process_pass(GameProcessWatching& watching, int wait_ms, std::uint32_t watchdog_ms,
+                       const char* stop);
+// Ends it now (SIGKILL) and reaps it; nothing more is read.
+void game_process_kill(GameProcessWatching& watching);
+
 // Messages are framed as a kind byte, a 32-bit length and the payload; what
 // a kind means is the caller's. Appends one framed message to bytes.
 void game_message(std::string& bytes, std::uint8_t kind, std::string_view payload);
@@ -84,6 +118,10 @@ void game_message(std::string& bytes, std::uint8_t kind, std::string_view payloa
 bool game_process_write(int to_parent, std::string_view bytes);
 // Sends one whole message at once.
 bool game_process_send(int to_parent, std::uint8_t kind, std::string_view payload);
+// Reads the next whole message from fd, waiting for it; false once the
+// writer is gone. pending keeps what was read beyond it.
+bool game_process_read_message(int fd, std::string& pending, std::uint8_t& kind,
+                               std::string& payload);
 // Takes the next whole message off the front of received; false when none is
 // whole.
 bool game_process_next_message(std::string_view& received, std::uint8_t& kind,

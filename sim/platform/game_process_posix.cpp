@@ -2,6 +2,7 @@
 
 #include "platform/fault_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,20 +29,39 @@ constexpr int poll_ms = 50;
 constexpr useconds_t reap_poll_us = 500;
 constexpr int pipe_bytes = 1 << 20;
 
+// The most one read takes: as much as the pipe holds.
+constexpr std::size_t read_at_most = pipe_bytes;
+
 void read_available(int fd, std::string& into, bool& open) {
-    char buffer[65536];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-        into.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    const std::size_t at = into.size();
+    into.resize(at + read_at_most);
+    const ssize_t got = read(fd, into.data() + at, read_at_most);
+    into.resize(at + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
         open = false;
     }
 }
 
 } // namespace
 
-bool game_process_start(GameProcess& process, const std::function<int(int to_parent)>& body,
-                        std::string& error) {
+namespace {
+
+// A game process of a tool that serves (a live session) holds none of its
+// sockets and files: a connection the tool closes is closed.
+void close_other_files(int keep_a, int keep_b) {
+    const unsigned low = static_cast<unsigned>(std::min(keep_a, keep_b));
+    const unsigned high = static_cast<unsigned>(std::max(keep_a, keep_b));
+    if (low > 3) {
+        close_range(3, low - 1, 0);
+    }
+    if (high > low + 1) {
+        close_range(low + 1, high - 1, 0);
+    }
+    close_range(high + 1, ~0u, 0);
+}
+
+bool start(GameProcess& process, bool with_orders,
+           const std::function<int(int to_parent, int from_parent)>& body, std::string& error) {
     void* page =
         mmap(nullptr, sizeof(GameWatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
@@ -49,8 +69,16 @@ bool game_process_start(GameProcess& process, const std::function<int(int to_par
         return false;
     }
     int pipe_ends[2];
+    int order_ends[2] = {-1, -1};
     if (pipe(pipe_ends) != 0) {
         error = std::string("cannot make a pipe to a game process: ") + std::strerror(errno);
+        munmap(page, sizeof(GameWatch));
+        return false;
+    }
+    if (with_orders && pipe(order_ends) != 0) {
+        error = std::string("cannot make a pipe to a game process: ") + std::strerror(errno);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
         munmap(page, sizeof(GameWatch));
         return false;
     }
@@ -62,41 +90,55 @@ bool game_process_start(GameProcess& process, const std::function<int(int to_par
     const pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start a game process: ") + std::strerror(errno);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
+        for (const int fd : {pipe_ends[0], pipe_ends[1], order_ends[0], order_ends[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         munmap(page, sizeof(GameWatch));
         return false;
     }
     if (pid == 0) {
         close(pipe_ends[0]);
+        if (order_ends[1] >= 0) {
+            close(order_ends[1]);
+        }
+        if (with_orders) {
+            close_other_files(pipe_ends[1], order_ends[0]);
+        }
         current_game_watch = watch;
-        const int status = body(pipe_ends[1]);
+        const int status = body(pipe_ends[1], order_ends[0]);
         std::fflush(nullptr);
         _exit(status);
     }
     close(pipe_ends[1]);
+    if (order_ends[0] >= 0) {
+        close(order_ends[0]);
+    }
     process.pid = pid;
     process.from_child = pipe_ends[0];
+    process.to_child = order_ends[1];
     process.watch = watch;
     return true;
 }
 
+} // namespace
+
+bool game_process_start(GameProcess& process, const std::function<int(int to_parent)>& body,
+                        std::string& error) {
+    return start(
+        process, false, [&body](int to_parent, int) { return body(to_parent); }, error);
+}
+
+bool game_process_start_with_orders(GameProcess& process,
+                                    const std::function<int(int to_parent, int from_parent)>& body,
+                                    std::string& error) {
+    return start(process, true, body, error);
+}
+
 namespace {
 
-// One game process being waited for.
-struct Waiting {
-    GameProcess* process = nullptr;
-    GameProcessEnd end;
-    bool open = true; // its pipe: closed as it exits
-    bool done = false;
-    int status = 0;
-    bool stop_sent = false;
-    Clock::time_point stop_sent_at{};
-    bool watchdog_sent = false;
-    Clock::time_point watchdog_sent_at{};
-    std::uint64_t seen_turns = ~std::uint64_t{0};
-    Clock::time_point turn_seen_at = Clock::now();
-};
+using Waiting = GameProcessWatching;
 
 // The stop signal passed on, the watchdog's, and the kills when either is
 // not heeded in time.
@@ -129,6 +171,9 @@ void watch_over(Waiting& w, Clock::time_point now, const char* stop, std::uint32
 void finish(Waiting& w) {
     GameProcess& process = *w.process;
     close(process.from_child);
+    if (process.to_child >= 0) {
+        close(process.to_child);
+    }
     w.end.frame = process.watch->frame.load();
     w.end.game_ms = process.watch->game_ms.load();
     munmap(process.watch, sizeof(GameWatch));
@@ -207,6 +252,63 @@ std::vector<GameProcessEnd> game_processes_wait(std::span<GameProcess> processes
         ends.push_back(std::move(w.end));
     }
     return ends;
+}
+
+bool game_process_pass(GameProcessWatching& w, int wait_ms, std::uint32_t watchdog_ms,
+                       const char* stop) {
+    if (w.done) {
+        return true;
+    }
+    if (w.open) {
+        pollfd fd{w.process->from_child, POLLIN, 0};
+        if (poll(&fd, 1, wait_ms) > 0) {
+            read_available(fd.fd, w.end.received, w.open);
+        }
+    }
+    if (!w.open) {
+        // The pipe closes as the process exits: it is reaped in a moment.
+        if (waitpid(w.process->pid, &w.status, WNOHANG) == w.process->pid) {
+            w.done = true;
+            finish(w);
+            return true;
+        }
+        usleep(reap_poll_us);
+    }
+    watch_over(w, Clock::now(), stop, watchdog_ms);
+    return false;
+}
+
+void game_process_kill(GameProcessWatching& w) {
+    if (w.done || w.process == nullptr || w.process->pid < 0) {
+        return;
+    }
+    kill(w.process->pid, SIGKILL);
+    while (waitpid(w.process->pid, &w.status, 0) < 0 && errno == EINTR) {
+    }
+    w.done = true;
+    finish(w);
+}
+
+bool game_process_read_message(int fd, std::string& pending, std::uint8_t& kind,
+                               std::string& payload) {
+    for (;;) {
+        std::string_view view = pending;
+        std::string_view found;
+        if (game_process_next_message(view, kind, found)) {
+            payload.assign(found);
+            pending.erase(0, pending.size() - view.size());
+            return true;
+        }
+        char buffer[65536];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 GameProcessEnd game_process_wait(GameProcess& process, std::uint32_t watchdog_ms,

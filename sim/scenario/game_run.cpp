@@ -17,7 +17,9 @@ enum class GameMessage : std::uint8_t {
     fault = 2,  // a fault report, in place of the result
 };
 
-std::string encode(const RunResult& result) {
+} // namespace
+
+std::string encode_run_result(const RunResult& result) {
     WireWriter out;
     out.u64(result.passed ? 1 : 0);
     out.u64(static_cast<std::uint64_t>(result.expectations_held));
@@ -33,7 +35,7 @@ std::string encode(const RunResult& result) {
     return out.bytes;
 }
 
-bool decode(std::string_view bytes, RunResult& result) {
+bool decode_run_result(std::string_view bytes, RunResult& result) {
     WireReader in{bytes};
     result.passed = in.u64() != 0;
     result.expectations_held = static_cast<int>(in.u64());
@@ -51,6 +53,8 @@ bool decode(std::string_view bytes, RunResult& result) {
     return in.ok();
 }
 
+namespace {
+
 // The game process's side: the run, with every fault turned into a report.
 int play_in_child(int to_parent, const Scenario& scenario, const RunOptions& options,
                   std::ostream& timeline, std::uint32_t watchdog_ms) {
@@ -64,7 +68,7 @@ int play_in_child(int to_parent, const Scenario& scenario, const RunOptions& opt
     }
     timeline.flush();
     return game_process_send(to_parent, static_cast<std::uint8_t>(GameMessage::result),
-                             encode(result))
+                             encode_run_result(result))
                ? 0
                : 1;
 }
@@ -112,7 +116,7 @@ RunResult run_scenario_in_game_process(const Scenario& scenario, const RunOption
     std::string report;
     while (game_process_next_message(received, kind, payload)) {
         if (kind == static_cast<std::uint8_t>(GameMessage::result)) {
-            have_result = decode(payload, result);
+            have_result = decode_run_result(payload, result);
         } else if (kind == static_cast<std::uint8_t>(GameMessage::fault)) {
             report = payload;
         }

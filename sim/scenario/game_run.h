@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 // How long a script may run without yielding before the watchdog stops it:
 // far beyond any turn of a working plugin, short enough to notice.
@@ -16,6 +17,11 @@ constexpr std::uint32_t default_watchdog_ms = 5000;
 
 // What a fault report says when the watchdog stopped a script.
 std::string watchdog_hang_text(std::uint32_t watchdog_ms);
+
+// A run's result in the bytes of a message between processes (the report
+// of a fault goes in a message of its own).
+std::string encode_run_result(const RunResult& result);
+bool decode_run_result(std::string_view bytes, RunResult& result);
 
 // Plays the scenario as run_scenario does, in a game process; the timeline is
 // written by the child to the same stream. A fault ends the run with

@@ -188,6 +188,20 @@ bool parse_unsigned(const std::string& text, std::uint64_t limit, std::uint64_t&
     return true;
 }
 
+bool parse_watchdog(const std::string& text, std::uint32_t& ms) {
+    if (text == "0") {
+        ms = 0;
+        return true;
+    }
+    return parse_duration(text, ms);
+}
+
+std::string watchdog_usage(const char* given) {
+    return std::string("--watchdog needs a duration of wall time such as 5s (0: none; at most ") +
+           max_duration_text + ")" +
+           (given != nullptr ? ", got '" + printable(given) + "'" : std::string());
+}
+
 bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long) {
     // Summed in thousandths of a millisecond, so "1.5s" and "0.016s" stay exact.
     std::uint64_t total = 0;

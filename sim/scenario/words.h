@@ -58,6 +58,10 @@ constexpr const char* max_duration_text = "35791m23.647s";
 // "30s1m"). too_long, when given, tells a well-formed duration beyond
 // max_duration_ms from a malformed one.
 bool parse_duration(const std::string& text, std::uint32_t& ms, bool* too_long = nullptr);
+// --watchdog's value: a duration of wall time, or 0 for none.
+bool parse_watchdog(const std::string& text, std::uint32_t& ms);
+// What --watchdog says when its value is not one.
+std::string watchdog_usage(const char* given);
 
 int take_number(Words& words, const char* what, int low, int high);
 std::uint32_t take_duration(Words& words);

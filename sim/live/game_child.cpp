@@ -1,0 +1,197 @@
+#include "live/game_child.h"
+
+#include "compare/capture.h"
+#include "compare/frame_capture.h"
+#include "game/world_view.h"
+#include "live/game_protocol.h"
+#include "live/text_sink.h"
+#include "live/world_view.h"
+#include "platform/fault_report.h"
+#include "platform/game_process.h"
+#include "scenario/drawing_wire.h"
+#include "scenario/game_run.h"
+#include "scenario/run_watch.h"
+#include "scenario/runner.h"
+#include "sim.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The newest native calls shown when the page asks for them.
+constexpr std::size_t natives_shown = 200;
+// Reports are written once this much is pending, or when a command is done.
+constexpr std::size_t flush_bytes = 512 * 1024;
+
+struct LiveGame {
+    int to_parent = -1;
+    std::string pending;    // reports not written yet
+    TextSink timeline_text; // the run's timeline, sent on as it grows
+    std::size_t timeline_sent = 0;
+    BreakPoints breaks;
+    BreakWatch break_watch;
+    PlayOrder playing;
+    FrameDrawing last_drawing;
+    bool drawn = false;
+    std::size_t log_sent = 0;
+    CallNumbers numbers; // each distinct call's readable text is sent once
+
+    void report(GameReport kind, std::string_view payload) {
+        game_message(pending, static_cast<std::uint8_t>(kind), payload);
+    }
+    void send_timeline() {
+        if (timeline_text.text.size() > timeline_sent) {
+            report(GameReport::timeline,
+                   std::string_view(timeline_text.text).substr(timeline_sent));
+            timeline_sent = timeline_text.text.size();
+        }
+    }
+    bool flush() {
+        send_timeline();
+        const bool sent = game_process_write(to_parent, pending);
+        pending.clear();
+        return sent;
+    }
+
+    void on_native(const Trace& trace, const TraceEntry& entry) {
+        break_on_native(breaks, break_watch, entry);
+        if (playing.calls_after != 0 && entry.frame <= playing.calls_after) {
+            return;
+        }
+        const std::string line = format_trace_entry(trace, entry);
+        // "frame tick s1 name(...) -> result": the frame and tick go apart.
+        std::size_t at = line.find(' ');
+        at = at == std::string::npos ? 0 : line.find(' ', at + 1);
+        CallReport call{
+            entry.frame, entry.tick, line.substr(at == std::string::npos ? 0 : at + 1), 0, {}};
+        bool fresh = false;
+        call.number = call_number(numbers, trace, entry, fresh);
+        if (fresh) {
+            call.readable = readable_trace_call(trace, entry);
+        }
+        report(GameReport::call, encode(call));
+    }
+
+    void after_frame(Sim& sim, const RunWatch& watch) {
+        const FrameDrawing& drawing = sim.world().screen.current;
+        if (!drawn || !same_drawing(last_drawing, drawing)) {
+            last_drawing = drawing_as_compared(drawing);
+            drawn = true;
+            report(GameReport::drawing, encode_drawing(last_drawing));
+        }
+        if (watch.log.size() != log_sent) {
+            const std::size_t from = watch.log.size() < log_sent ? 0 : log_sent;
+            report(GameReport::log, encode(LogReport{from, std::string(watch.log.substr(from))}));
+            log_sent = watch.log.size();
+        }
+        FrameReport frame{sim.frame(), sim.now(), {}};
+        if (break_after_frame(breaks, break_watch, watch, sim.frame(), sim.now(), playing.live)) {
+            frame.break_stop = breaks.stopped;
+        }
+        send_timeline();
+        report(GameReport::frame, encode(frame));
+        // Written in pieces of many frames while a replay runs on: a fault
+        // flushes what is pending before its report, so the parent still has
+        // every frame up to it.
+        if (playing.live || pending.size() >= flush_bytes) {
+            flush();
+        }
+    }
+};
+
+DoneReport done_report(ScenarioRun& run) {
+    DoneReport done;
+    done.going = run.going();
+    if (!done.going) {
+        return done;
+    }
+    Sim& sim = run.sim();
+    const RunWatch& watch = run.watch();
+    done.frame = sim.frame();
+    done.tick = sim.now();
+    done.fade_level = sim.world().fade_level;
+    done.subject = watch.subject;
+    done.subject_vehicle = watch.subject_vehicle;
+    done.partners = watch.partners.size();
+    done.sounds = sim.world().screen.current.sounds;
+    done.view = page_view(sim.world(), watch);
+    return done;
+}
+
+std::string natives_text(Sim& sim) {
+    const Trace& trace = sim.trace();
+    std::string text;
+    const std::size_t first =
+        trace.entries.size() > natives_shown ? trace.entries.size() - natives_shown : 0;
+    for (std::size_t i = first; i < trace.entries.size(); ++i) {
+        const TraceEntry& entry = trace.entries[i];
+        text += std::to_string(entry.frame) + " " + std::to_string(entry.tick) + " " +
+                readable_trace_call(trace, entry) + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+int play_live_game(int to_parent, int from_parent, const LiveGameSettings& settings) {
+    LiveGame game;
+    game.to_parent = to_parent;
+    game.breaks.list = settings.breaks;
+    send_faults_to_parent(to_parent, static_cast<std::uint8_t>(GameReport::fault),
+                          watchdog_hang_text(settings.watchdog_ms), [&game] { game.flush(); });
+
+    RunOptions options;
+    options.plugin_path = settings.plugin_path;
+    options.out_dir = settings.out_dir;
+    options.scratch_dir = settings.scratch_dir;
+    // A live session lasts as long as the modder plays.
+    options.max_game_ms = std::numeric_limits<std::uint32_t>::max();
+    // The parent writes the trace: a replay skips what it holds.
+    options.trace_limit_bytes = 0;
+    options.on_native = [&game](const Trace& trace, const TraceEntry& entry) {
+        game.on_native(trace, entry);
+    };
+    options.after_frame = [&game](Sim& sim, const RunWatch& watch) {
+        game.after_frame(sim, watch);
+    };
+    std::ostream timeline(&game.timeline_text);
+    ScenarioRun run(settings.scenario, options, timeline);
+    StartedReport started;
+    started.going = run.going();
+    if (started.going) {
+        for (const auto& [hash, model] : run.sim().world().models) {
+            started.models.push_back(model.name);
+        }
+        std::sort(started.models.begin(), started.models.end());
+    }
+    game.report(GameReport::started, encode(started));
+    game.flush();
+
+    std::string received;
+    std::uint8_t kind = 0;
+    std::string payload;
+    while (game_process_read_message(from_parent, received, kind, payload)) {
+        const auto order = static_cast<GameOrder>(kind);
+        if (order == GameOrder::finish) {
+            break;
+        }
+        if (order == GameOrder::play && decode(payload, game.playing)) {
+            game.break_watch.fired = false;
+            run.play(game.playing.command);
+            game.report(GameReport::done, encode(done_report(run)));
+        } else if (order == GameOrder::breaks) {
+            decode(payload, game.breaks.list);
+        } else if (order == GameOrder::natives) {
+            game.report(GameReport::natives, run.going() ? natives_text(run.sim()) : "");
+        }
+        if (!game.flush()) {
+            break; // the parent is gone
+        }
+    }
+    const RunResult result = run.finish();
+    game.send_timeline();
+    game.report(GameReport::result, encode_run_result(result));
+    game.flush();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// What the live session's parent and its game process say to each other:
+// one table of message kinds each way, and the records they carry, written
+// and read back here alone. Framing is the game process's (kind, length,
+// payload); the bytes are platform/wire.h's.
+#pragma once
+
+#include "game/screen.h"
+#include "live/break_points.h"
+#include "live/world_view.h"
+#include "scenario/scenario.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The parent's orders. The game process plays them one at a time, in order.
+enum class GameOrder : std::uint8_t {
+    play = 1,    // a command to play (PlayOrder); answered by frames, then done
+    breaks = 2,  // the break points, all of them (std::vector<BreakPoint>)
+    natives = 3, // the newest native calls, formatted; answered by natives
+    finish = 4,  // end the run: its result, then the process ends
+};
+
+// The game process's reports.
+enum class GameReport : std::uint8_t {
+    started = 1,  // the game started or could not (StartedReport); the first report
+    call = 2,     // a native call (CallReport), before the end of its frame
+    drawing = 3,  // the frame's drawing, when it differs from the one before
+    log = 4,      // KORVAN.log from an offset on: what it grew by (LogReport)
+    timeline = 5, // what the run's timeline grew by
+    frame = 6,    // a frame has been played (FrameReport)
+    done = 7,     // the command has been played (DoneReport)
+    natives = 8,  // the newest native calls, one a line
+    result = 9,   // the run's result (scenario/game_run.h's bytes), after finish
+    fault = 10,   // the plugin faulted: the report; the process ends
+};
+
+struct PlayOrder {
+    Command command;
+    // Its frames are played live (break points may stop them), not replayed.
+    bool live = false;
+    // Calls of frames up to this one are not wanted: the parent holds them
+    // (0: every call is).
+    std::uint64_t calls_after = 0;
+};
+
+struct StartedReport {
+    bool going = false;              // false: the game did not start (the result says why)
+    std::vector<std::string> models; // the game's, sorted
+};
+
+struct CallReport {
+    std::uint64_t frame = 0;
+    std::uint32_t tick = 0;
+    std::string call; // as trace.txt has it after the frame and the tick
+    // The call's number among the distinct calls of the run (CallNumbers),
+    // and its readable text the first time the number is given.
+    std::uint32_t number = 0;
+    std::string readable;
+};
+
+struct LogReport {
+    std::uint64_t from = 0; // a log that shrank is sent whole again
+    std::string text;
+};
+
+struct FrameReport {
+    std::uint64_t frame = 0;
+    std::uint32_t tick = 0;
+    std::string break_stop; // a break point stopped this frame: which, as the page says it
+};
+
+struct DoneReport {
+    bool going = false; // false: the command stopped the run
+    std::uint64_t frame = 0;
+    std::uint32_t tick = 0;
+    int fade_level = 0;
+    int subject = 0, subject_vehicle = 0;
+    std::uint64_t partners = 0;
+    std::vector<SoundPlayed> sounds; // the frame's, which its picture names
+    PageView view;
+};
+
+std::string encode(const PlayOrder& order);
+bool decode(std::string_view bytes, PlayOrder& order);
+std::string encode(const std::vector<BreakPoint>& points);
+bool decode(std::string_view bytes, std::vector<BreakPoint>& points);
+std::string encode(const StartedReport& report);
+bool decode(std::string_view bytes, StartedReport& report);
+std::string encode(const CallReport& report);
+bool decode(std::string_view bytes, CallReport& report);
+std::string encode(const LogReport& report);
+bool decode(std::string_view bytes, LogReport& report);
+std::string encode(const FrameReport& report);
+bool decode(std::string_view bytes, FrameReport& report);
+std::string encode(const DoneReport& report);
+bool decode(std::string_view bytes, DoneReport& report);
