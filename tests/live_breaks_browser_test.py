@@ -98,7 +98,7 @@ def add_break(driver, kind, text, enter=False):
     else:
         driver.find_element(By.ID, "break-add").click()
     wait_for(driver, "the break point %s:%s added or refused" % (kind, text),
-             lambda d: len(break_names(d)) > count or content_of(d, "notice"))
+             lambda d: len(break_names(d)) > count or content_of(d, "break-note"))
 
 
 def from_the_command_line_and_the_page(driver, address):
@@ -121,7 +121,7 @@ def from_the_command_line_and_the_page(driver, address):
         wait_for(driver, "a break point removed", lambda d: len(break_names(d)) == left)
     add_break(driver, "native", "not_a_native")
     wait_for(driver, "an unknown native refused, named",
-             lambda d: 'unknown native "not_a_native"' in content_of(d, "notice"))
+             lambda d: 'unknown native "not_a_native"' in content_of(d, "break-note"))
     add_break(driver, "menu", "")
     add_break(driver, "native", "create_vehicle", enter=True)
     add_break(driver, "log", "KP0030")

@@ -13,10 +13,10 @@ display). The page's "Compare with the previous build" then shows:
 - after it, the frame the game is on from both builds, the row "Highway
   Patrol" named as moved 3 px down and outlined in both, and the draw calls
   that differ;
-- "First difference" on the frame the menu opened, the run of differing
-  frames it begins named, "Next difference" over the rest of that run and the
-  frames the row was highlighted to the next run, and "Previous difference"
-  back, the game going to each of those frames, paused;
+- "First differing run" on the frame the menu opened, the run of differing
+  frames it begins named, "Next differing run" over the rest of that run and
+  the frames the row was highlighted to the next run, and "Previous differing
+  run" back, the game going to each of those frames, paused;
 - a frame played after the rebuild, past the previous build's end: said so.
 Every wait is bounded.
 """

@@ -39,7 +39,8 @@ if(NOT VARNEL_SANITIZE)
         "live.browser.compare|live_compare_browser_test.py|180"
         "live.browser.travel|live_travel_browser_test.py|180"
         "live.browser.breaks|live_breaks_browser_test.py|240"
-        "live.browser.plugin_faults|live_plugin_faults_browser_test.py|180")
+        "live.browser.plugin_faults|live_plugin_faults_browser_test.py|180"
+        "live.browser.usability|live_usability_browser_test.py|180")
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 name)
         list(GET case 1 script)

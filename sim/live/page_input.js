@@ -26,18 +26,25 @@ function svgEl(name, attrs, text) {
   return el;
 }
 
-// Why the last input was refused: shown until the next one is sent.
+// Why the last input was refused: shown until the next one is sent, beside
+// the form it came from (a break point's under the break point form, where
+// the eye is; any other in the events section).
 let refusal = "";
+let noticeAt = "notice";
+function showNotice(text) {
+  for (const id of ["notice", "break-note"]) $(id).textContent = id === noticeAt ? text : "";
+}
 async function send(input) {
   refusal = "";
-  $("notice").textContent = "";
+  noticeAt = input.type === "break" ? "break-note" : "notice";
+  showNotice("");
   try {
     const reply = await fetch("/api/input", {
       method: "POST", headers: { "Content-Type": "application/json", "X-Varnel-Token": token },
       body: JSON.stringify(input) });
     if (!reply.ok) refusal = (await reply.json()).error || ("refused: " + reply.status);
   } catch (e) { refusal = "the session does not answer"; }
-  if (refusal) $("notice").textContent = refusal;
+  if (refusal) showNotice(refusal);
 }
 
 // The legend, with the keys held now lit.

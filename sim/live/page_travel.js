@@ -4,10 +4,35 @@
 const FRAME_MS = 16;
 let scrubbing = false;
 
-function goTo(frame) {
-  if (role !== "control" || !Number.isFinite(frame) || frame < 0) return;
-  send({ type: "control", action: "go-to", number: Math.floor(frame) });
+// A go-to replays the game up to its frame, which may take a while: one
+// still going after 100 ms shows its progress, so the page never looks frozen.
+const TRAVEL_SHOWN_AFTER_MS = 100;
+let travelling = null; // { frame, started, answered }
+function travelStarted(frame) {
+  travelling = { frame, started: performance.now(), answered: false };
+  return travelling;
 }
+async function goTo(frame) {
+  if (role !== "control" || !Number.isFinite(frame) || frame < 0) return;
+  const going = travelStarted(Math.floor(frame));
+  await send({ type: "control", action: "go-to", number: going.frame });
+  going.answered = true;
+  if (refusal && travelling === going) travelling = null;
+}
+// Over once a state published after the input was taken shows the frame (or
+// the branch's end, for a frame beyond it), or a fault or a stopped run that
+// keeps the game from getting there.
+function travelArrived(s) {
+  if (!travelling || !travelling.answered) return;
+  if (s.frame === Math.min(travelling.frame, s.frames) || s.fault || $("failure").textContent) travelling = null;
+}
+setInterval(() => {
+  const ms = travelling ? performance.now() - travelling.started : 0;
+  const shown = ms > TRAVEL_SHOWN_AFTER_MS;
+  $("travel-progress").hidden = !shown;
+  if (shown) $("travel-progress-text").textContent = `going to frame ${travelling.frame}… ${(ms / 1000).toFixed(1)} s`;
+}, 50);
+$("back").addEventListener("click", () => { if (state.frame > 0) travelStarted(state.frame - 1).answered = true; });
 
 // "  1:04.256  text": game time since the start, so the frame is its 16 ms count.
 function frameOfTimelineLine(line) {
@@ -55,6 +80,7 @@ $("scrubber").addEventListener("input", () => { $("scrub-at").textContent = `fra
 $("scrubber").addEventListener("change", () => { scrubbing = false; goTo(Number($("scrubber").value)); });
 
 function showTravel(s) {
+  travelArrived(s);
   const bar = $("scrubber");
   bar.max = s.frames;
   if (!scrubbing) bar.value = s.frame;

@@ -164,7 +164,7 @@ function show(reply) {
   state = s;
   $("clock").textContent = `frame ${s.frame} · ${s.game_time} · tick ${s.tick} · ` +
     (s.paused ? "paused" : s.speed === 0 ? "as fast as possible" : `×${s.speed}`);
-  $("notice").textContent = refusal || s.notice;
+  showNotice(refusal || s.notice);
   $("saved").textContent = reply.saved ? (reply.saved_whole ? "saved: " : "not saved: ") + reply.saved : s.can_save ? "" : "no --out folder: Save is off, Download works";
   $("recorded").textContent = `${s.recorded_lines} lines played live so far` +
     (s.replay_on_reload ? "; a rebuilt plugin replays them" : "");
@@ -196,7 +196,7 @@ function showFault(fault) {
 }
 $("fault-back").addEventListener("click", (e) => {
   e.preventDefault();
-  send({ type: "control", action: "go-to", number: Number($("fault-frame").textContent) });
+  goTo(Number($("fault-frame").textContent));
 });
 
 // Each answer brings the next frame the session shows (at most about 40 a
