@@ -141,6 +141,10 @@ TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
         R"({"type":"key","key":"F8","down":1})",
         R"({"type":"key","key":"F8"})",
         R"({"type":"key","key":"F8","down":true,"extra":1})",
+        R"({"type":"key","key":"F8","tap":false})",
+        R"({"type":"key","key":"F8","tap":1})",
+        R"({"type":"key","key":"F8","tap":true,"down":true})",
+        R"({"type":"key","key":"F10","tap":true})",
         R"({"type":"event","action":"explode"})",
         R"({"type":"event","action":"kill-partner"})",
         R"({"type":"event","action":"kill-partner","number":0})",
@@ -186,6 +190,7 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
     const Case cases[] = {
         {R"({"type":"key","key":"F8","down":true})", "down F8"},
         {R"({"type":"key","key":"LSHIFT","down":false})", "up LSHIFT"},
+        {R"({"type":"key","key":"NUMPAD2","tap":true})", "press NUMPAD2"},
         {R"({"type":"event","action":"kill-player"})", "kill player"},
         {R"({"type":"event","action":"revive-player"})", "revive player"},
         {R"({"type":"event","action":"kill-subject"})", "kill subject"},

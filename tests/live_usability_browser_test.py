@@ -5,10 +5,13 @@ The session first plays twenty quiet minutes of game time, so that going to
 its end from its start replays many frames. Then the page:
 - draws the officer menu's rows at least 10 px high in the fitted view (the
   text's height on screen, in the frame picture);
+- with "Tap keys" on, moves the menu exactly one row a key press, a short
+  one or a long one, recorded as the scenario's press;
 - shows a go-to that takes over 100 ms as such while it goes, and no longer
   once the frame is there;
 - shows a refused break point beside the break point form, not among the
   events.
+The saved recording replays in batch to the session's own log and trace.
 Every wait is bounded.
 """
 import os
@@ -20,7 +23,7 @@ from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_page import (arguments, content_of, fail, focus_the_game, frame_text, hold, live_page,  # noqa: E402
-                       no_browser_errors, wait_for)
+                       no_browser_errors, recording, replays_to_the_session, text_of, timeline, wait_for)
 
 # Readable fitted at 1600x1000: the menu rows' text at least this high on screen.
 MENU_TEXT_PX = 10
@@ -33,11 +36,17 @@ def main():
     first = os.path.join(args.work, "quiet.scn")
     with open(first, "w") as file:
         file.write("wait 20m\n")
-    with live_page(args.sim, os.path.join(args.work, "out"), first, window=(1600, 1000)) as (driver, _):
+    out_dir = os.path.join(args.work, "out")
+    with live_page(args.sim, out_dir, first, window=(1600, 1000)) as (driver, session):
         menu_text_reads(driver)
+        taps_move_one_row(driver, session.address)
         long_go_to_shows_progress(driver)
         break_refusal_beside_the_form(driver)
         no_browser_errors(driver)
+        driver.find_element(By.ID, "save").click()
+        wait_for(driver, "the recording saved", lambda d: text_of(d, "saved").startswith("saved: /"))
+        saved = text_of(driver, "saved")[len("saved: "):]
+    replays_to_the_session(args.sim, saved, os.path.join(args.work, "replay"), out_dir)
 
 
 def menu_text_reads(driver):
@@ -54,6 +63,24 @@ def menu_text_reads(driver):
     if small:
         fail("fitted at 1600x1000 the menu rows are under %d px high: %r" % (MENU_TEXT_PX, small))
     print("menu rows on screen: " + ", ".join("%s %.1f px" % (text, height) for text, height in rows))
+
+
+def taps_move_one_row(driver, address):
+    rows = ["Female LSPD", "Highway Patrol", "Female Sheriff"]
+    highlighted = lambda d: [row for row in rows if 'highlight "%s"' % row in timeline(d)]  # noqa: E731
+    driver.find_element(By.ID, "tap").click()
+    focus_the_game(driver)
+    # A press far shorter than a menu's input window, then one far longer.
+    for seconds, moved in ((0.02, rows[:1]), (0.6, rows[:2])):
+        hold(driver, Keys.ARROW_DOWN, seconds)
+        wait_for(driver, "the highlight on " + moved[-1], lambda d: highlighted(d) == moved)
+        # Long enough for a second move, were there one.
+        driver.execute_script("return new Promise((done) => setTimeout(done, 600));")
+        if highlighted(driver) != moved:
+            fail("a %.2f s tap moved the menu to %s" % (seconds, highlighted(driver)))
+    if recording(address).count("\npress NUMPAD2\n") != 2 or "down NUMPAD2" in recording(address):
+        fail("the taps are not recorded as presses:\n" + recording(address))
+    driver.find_element(By.ID, "tap").click()
 
 
 def long_go_to_shows_progress(driver):

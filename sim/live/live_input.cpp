@@ -143,7 +143,13 @@ void LiveRun::take_input(const LiveInput& input) {
         part->published.due = true;
         return;
     }
-    if (input.kind == Kind::key) {
+    if (input.kind == Kind::key && input.tap) {
+        if (part->keys_down[key_code_of(input.key)]) {
+            notice = input.key + " is held: a tap needs it up";
+            part->published.due = true;
+            return;
+        }
+    } else if (input.kind == Kind::key) {
         const int code = key_code_of(input.key);
         if (part->keys_down[code] == input.down) {
             return; // a repeat, or the release of a key pressed before a restart

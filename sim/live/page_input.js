@@ -97,12 +97,27 @@ function releaseAll() {
   drawLegend();
 }
 
+// Tapping: a key press, however short or long, is held in the game for
+// exactly one menu input window (the scenario's press), so a menu moves one
+// row; held keys are seen once or twice by a menu, as their time falls.
+let tapping = false;
+$("tap").addEventListener("click", () => {
+  releaseAll();
+  tapping = !tapping;
+  $("tap").textContent = tapping ? "Tap keys: on" : "Tap keys: off";
+  $("tap").classList.toggle("on", tapping);
+});
+
 document.addEventListener("keydown", (e) => {
   const name = keyOf.get(e.code);
   if (!name) return;
   e.preventDefault(); // F5 reloads, Space scrolls, Backspace goes back: not while playing
   if (e.repeat || held.has(e.code)) return;
   hideHint();
+  if (tapping) {
+    send({ type: "key", key: name, tap: true });
+    return;
+  }
   const already = [...held.values()].includes(name);
   held.set(e.code, name);
   if (!already) send({ type: "key", key: name, down: true });

@@ -183,14 +183,20 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
     };
     const std::string type = json["type"].get<std::string>();
     if (type == "key") {
-        if (!only({"type", "key", "down"}) || !json.contains("key") || !json["key"].is_string() ||
-            !json.contains("down") || !json["down"].is_boolean()) {
-            error = error.empty() ? "a key input has a key name and down: true or false" : error;
+        // Held (down: true, then false) or tapped for one menu input window (tap: true).
+        const bool tap = json.contains("tap");
+        if (!only({"type", "key", tap ? "tap" : "down"}) || !json.contains("key") ||
+            !json["key"].is_string() ||
+            (tap ? json["tap"] != true : !json.contains("down") || !json["down"].is_boolean())) {
+            error = error.empty()
+                        ? "a key input has a key name and down: true or false, or tap: true"
+                        : error;
             return false;
         }
         input.kind = LiveInput::Kind::key;
         input.key = json["key"].get<std::string>();
-        input.down = json["down"].get<bool>();
+        input.tap = tap;
+        input.down = !tap && json["down"].get<bool>();
         if (find_key(input.key) == nullptr) {
             error = "not one of the plugin's keys: " + input.key.substr(0, 16);
             return false;
@@ -276,7 +282,7 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
 std::string scenario_line(const LiveInput& input) {
     switch (input.kind) {
     case LiveInput::Kind::key:
-        return (input.down ? "down " : "up ") + input.key;
+        return (input.tap ? "press " : input.down ? "down " : "up ") + input.key;
     case LiveInput::Kind::event: {
         const EventRow* row = find_event(input.action);
         std::string line(row->line);

@@ -20,9 +20,11 @@ bool origin_allowed(const std::string& origin, int port);
 struct LiveInput {
     enum class Kind { key, event, control, break_point };
     Kind kind = Kind::control;
-    // key: the plugin's key by its scenario name, and its new state.
+    // key: the plugin's key by its scenario name, and its new state, or a
+    // tap: held for one menu input window, as a scenario's press.
     std::string key;
     bool down = false;
+    bool tap = false;
     // event and control: the action's name, and its argument if it takes one.
     std::string action;
     int number = 0;            // partner number, speed (0: as fast as possible), or frame (go-to)
@@ -37,8 +39,8 @@ struct LiveInput {
 // may send.
 bool parse_live_input(const std::string& body, LiveInput& input, std::string& error);
 
-// The scenario line a key or event input stands for ("down F8", "kill
-// partner 2", "screen 1280 720"); empty for controls and break points, which
+// The scenario line a key or event input stands for ("down F8", "press
+// NUMPAD2", "kill partner 2", "screen 1280 720"); empty for controls and break points, which
 // change nothing in the game.
 std::string scenario_line(const LiveInput& input);
 
