@@ -258,10 +258,13 @@ std::string printable_lines(const std::string& text) {
 
 // The report ends timeline.txt: the game process wrote the rest and is gone.
 void append_fault_to_timeline(const fs::path& path, const std::string& fault, bool& unwritten) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file << fault;
-    file.close();
-    if (!file) {
+    StreamedFile file;
+    int error = file.open(path, std::ios::app);
+    if (error == 0) {
+        file.stream << fault;
+        error = file.close();
+    }
+    if (error != 0) {
         std::fprintf(stderr, "varnel-sim: cannot write %s; the run's files are not complete\n",
                      printable(path.string()).c_str());
         unwritten = true;

@@ -2,6 +2,7 @@
 // hard-linked file standing at its name is replaced, never written through,
 // and a write cut short leaves the file as it was and says why.
 #include "scenario/run_folder.h"
+#include "scenario/run_output.h"
 #include "scenario_support.h"
 
 #include <chrono>
@@ -19,9 +20,12 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// write_new_file in a child process under a file-size limit (bytes; 0:
+// How a run writes a file: whole, or as it goes (anew, or at its end).
+enum class How { whole, streamed, appended };
+
+// Writes the file in a child process under a file-size limit (bytes; 0:
 // none), as a full disk would cut it. Returns its reason, or "" when whole.
-std::string write_limited(const fs::path& path, const std::string& bytes, rlim_t limit) {
+std::string write_limited(const fs::path& path, const std::string& bytes, rlim_t limit, How how) {
     const fs::path said = path.parent_path().parent_path() / "reason.txt";
     const pid_t child = fork();
     if (child == 0) {
@@ -30,7 +34,18 @@ std::string write_limited(const fs::path& path, const std::string& bytes, rlim_t
             const rlimit size{limit, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &size);
         }
-        const std::string reason = write_new_file(path.string(), bytes);
+        std::string reason;
+        if (how == How::whole) {
+            reason = write_new_file(path.string(), bytes);
+        } else {
+            StreamedFile file;
+            int error = file.open(path, how == How::appended ? std::ios::app : std::ios::out);
+            if (error == 0) {
+                file.stream << bytes;
+                error = file.close();
+            }
+            reason = error != 0 ? write_error_text(error) : "";
+        }
         const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &none);
         std::ofstream(said, std::ios::binary) << reason;
@@ -51,6 +66,14 @@ TEST(VarnelSimLinks, ANewFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt)
         rlim_t limit;
         std::string reason;     // "" when the file is written whole
         std::string file_after; // what the file's name then holds
+        How how = How::whole;
+        bool link_stays = false; // a refused link is left where it stands
+    };
+    const auto link_to_precious = [](const fs::path& dir, const fs::path& elsewhere) {
+        fs::create_symlink(elsewhere / "precious.txt", dir / "file.txt");
+    };
+    const auto hard_link_to_precious = [](const fs::path& dir, const fs::path& elsewhere) {
+        fs::create_hard_link(elsewhere / "precious.txt", dir / "file.txt");
     };
     const std::string fresh = std::string(8 << 10, 'n');
     const Case cases[] = {
@@ -80,6 +103,17 @@ TEST(VarnelSimLinks, ANewFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt)
         {"a full disk at the first byte",
          [](const fs::path& dir, const fs::path&) { write(dir / "file.txt", "old"); }, 1,
          "File too large", "old"},
+        {"a symbolic link at a streamed file's name", link_to_precious, 0, "", fresh,
+         How::streamed},
+        {"a hard link at a streamed file's name", hard_link_to_precious, 0, "", fresh,
+         How::streamed},
+        {"a symbolic link at the name of a file written at its end", link_to_precious, 0,
+         "Too many levels of symbolic links", "mine", How::appended, true},
+        {"a hard link at the name of a file written at its end", hard_link_to_precious, 0,
+         "Too many links", "mine", How::appended},
+        {"a file of the run's written at its end",
+         [](const fs::path& dir, const fs::path&) { write(dir / "file.txt", "old"); }, 0, "",
+         "old" + fresh, How::appended},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,10 +123,10 @@ TEST(VarnelSimLinks, ANewFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt)
         write(elsewhere / "precious.txt", "mine");
         fs::create_directories(dir);
         c.setup(dir, elsewhere);
-        EXPECT_EQ(write_limited(dir / "file.txt", fresh, c.limit), c.reason);
+        EXPECT_EQ(write_limited(dir / "file.txt", fresh, c.limit, c.how), c.reason);
         EXPECT_EQ(read_text(elsewhere / "precious.txt"), "mine");
         EXPECT_EQ(read_text(dir / "file.txt"), c.file_after);
-        EXPECT_FALSE(fs::is_symlink(dir / "file.txt"));
+        EXPECT_EQ(fs::is_symlink(dir / "file.txt"), c.link_stays);
         // The scratch copy goes with a failed write; one in the way is not the run's.
         EXPECT_EQ(fs::exists(fs::symlink_status(dir / "file.txt.part")), c.reason == "File exists");
     }

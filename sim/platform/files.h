@@ -40,3 +40,12 @@ bool disk_full(const std::string& path);
 // file is there; otherwise the system's reason, the scratch name gone.
 std::string write_new_file(const std::string& path, const std::string& bytes);
 constexpr const char* new_file_scratch_suffix = ".part";
+
+// Opens path to be written as it goes, never through a link, as a descriptor
+// (-1, with the system's error number in error, when it cannot). Without
+// append, whatever stands at the name is removed (the caller holds the
+// folder's lock) and the file is made anew, failing if anything was put there
+// meanwhile. With append, the writes go to the end of the regular file at
+// path, made if missing; a link, a file linked elsewhere or anything but a
+// plain file there is refused.
+int open_run_file(const std::string& path, bool append, int& error);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool can_write_in(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
@@ -39,4 +40,27 @@ std::string write_new_file(const std::string& path, const std::string& bytes) {
         return std::strerror(error);
     }
     return {};
+}
+
+int open_run_file(const std::string& path, bool append, int& error) {
+    if (!append && unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = errno;
+        return -1;
+    }
+    // Non-blocking: a pipe put at the name is refused, not waited on.
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_EXCL);
+    const int fd = open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+        error = S_ISREG(status.st_mode) ? EMLINK : EINVAL;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

@@ -53,14 +53,44 @@ int TeeBuffer::sync() {
     return 0;
 }
 
+int StreamedFile::open(const fs::path& path, std::ios::openmode mode) {
+    const bool append = (mode & std::ios::app) != 0;
+    int error = 0;
+    const int fd = open_run_file(path.string(), append, error);
+    if (fd < 0) {
+        return error;
+    }
+    // The buffer owns the descriptor from here and closes it.
+    buffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
+        fd, std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    if (!buffer->is_open()) {
+        buffer.reset();
+        return EMFILE;
+    }
+    stream.rdbuf(buffer.get());
+    return 0;
+}
+
+int StreamedFile::close() {
+    if (!buffer) {
+        return 0;
+    }
+    errno = 0;
+    stream.flush();
+    int error = stream ? 0 : failed_write_error();
+    errno = 0;
+    if (buffer->close() == nullptr && error == 0) {
+        error = failed_write_error();
+    }
+    stream.rdbuf(nullptr);
+    buffer.reset();
+    return error;
+}
+
 void TraceFile::open(const fs::path& path, std::uint64_t limit_bytes) {
     limit = limit_bytes;
     if (limit > 0) {
-        errno = 0;
-        file.open(path, std::ios::binary);
-        if (!file) {
-            error = failed_write_error();
-        }
+        error = file.open(path);
     }
 }
 
@@ -69,26 +99,24 @@ void TraceFile::write(const std::string& line) {
         return;
     }
     errno = 0;
+    std::ostream& out = file.stream;
     if (written + line.size() + 1 > limit) {
-        file << "... trace cut here: it reached its limit of " << (limit >> 20)
-             << " MiB (--trace-limit)\n";
+        out << "... trace cut here: it reached its limit of " << (limit >> 20)
+            << " MiB (--trace-limit)\n";
         cut = true;
     } else {
-        file << line << '\n';
+        out << line << '\n';
         written += line.size() + 1;
     }
-    if (!file) {
+    if (!out) {
         error = failed_write_error();
     }
 }
 
 bool TraceFile::close() {
-    if (file.is_open()) {
-        errno = 0;
-        file.close();
-        if (file.fail() && error == 0) {
-            error = failed_write_error();
-        }
+    const int closing = file.close();
+    if (error == 0) {
+        error = closing;
     }
     return error == 0;
 }

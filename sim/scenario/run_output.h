@@ -4,10 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
+
+// A run's file written as it goes (its trace, its timeline): opened by
+// open_run_file, so never through a link planted at its name.
+struct StreamedFile {
+    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> buffer;
+    std::ostream stream{nullptr};
+
+    // 0, or the system's error number when the file cannot be opened. With
+    // std::ios::app in mode, writes go to the end of the file there.
+    int open(const std::filesystem::path& path, std::ios::openmode mode = std::ios::out);
+    bool is_open() const { return buffer != nullptr; }
+    void flush() { stream.flush(); }
+    // Flushes and closes the file: 0, or the error number of a failed write.
+    int close();
+};
 
 // Writes everything to two streams, either of which may be absent: the
 // caller's timeline and timeline.txt. The caller's is dropped at its first
@@ -36,7 +53,7 @@ class TeeBuffer : public std::streambuf {
 // write is checked: error holds the system's error number of the first that
 // failed.
 struct TraceFile {
-    std::ofstream file;
+    StreamedFile file;
     std::uint64_t limit = 0;
     std::uint64_t written = 0;
     bool cut = false;

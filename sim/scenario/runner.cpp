@@ -29,7 +29,8 @@ struct ScenarioRun::State {
     const Scenario& scenario;
     const RunOptions& options;
     RunResult result;
-    std::ofstream timeline_file;
+    StreamedFile timeline_file;
+    int timeline_error = 0; // of opening timeline.txt
     TeeBuffer tee;
     std::ostream timeline;
     fs::path work_dir;
@@ -43,19 +44,17 @@ struct ScenarioRun::State {
     bool finished = false;
 
     State(const Scenario& s, const RunOptions& o, std::ostream& caller_timeline)
-        : scenario(s), options(o), timeline_file(open_timeline(o)),
-          tee(caller_timeline.rdbuf(), timeline_file.is_open() ? timeline_file.rdbuf() : nullptr),
-          timeline(&tee) {}
+        : scenario(s), options(o), timeline_error(open_timeline(o, timeline_file)),
+          tee(caller_timeline.rdbuf(), timeline_file.buffer.get()), timeline(&tee) {}
 
-    static std::ofstream open_timeline(const RunOptions& options) {
+    static int open_timeline(const RunOptions& options, StreamedFile& file) {
         file_size_limit_reached(); // a note from before this run is no part of it
-        std::ofstream file;
-        if (!options.out_dir.empty()) {
-            std::error_code ec;
-            fs::create_directories(options.out_dir, ec);
-            file.open(fs::path(options.out_dir) / "timeline.txt", std::ios::binary);
+        if (options.out_dir.empty()) {
+            return 0;
         }
-        return file;
+        std::error_code ec;
+        fs::create_directories(options.out_dir, ec);
+        return file.open(fs::path(options.out_dir) / "timeline.txt");
     }
 
     void start();
@@ -151,6 +150,10 @@ void ScenarioRun::State::summarize() {
         timeline << "  trace.txt was cut at its limit of " << (options.trace_limit_bytes >> 20)
                  << " MiB\n";
     }
+    if (keep_files && result.unwritten.empty() && timeline_error != 0) {
+        result.unwritten = shown_path((out_dir / "timeline.txt").string()) + ": " +
+                           write_error_text(timeline_error);
+    }
     if (keep_files && result.unwritten.empty()) {
         result.unwritten = unwritten_file(out_dir, trace_file, tee);
     }
@@ -166,13 +169,10 @@ void ScenarioRun::State::summarize() {
              << " failed, " << format_game_time(result.game_ms) << " of game time in "
              << result.frames << " frames\n";
     timeline.flush();
-    if (timeline_file.is_open()) {
-        errno = 0;
-        timeline_file.close();
-        if (timeline_file.fail() && result.unwritten.empty()) {
-            result.unwritten = shown_path((out_dir / "timeline.txt").string()) + ": " +
-                               write_error_text(errno != 0 ? errno : EIO);
-        }
+    const int closing = timeline_file.close();
+    if (closing != 0 && result.unwritten.empty()) {
+        result.unwritten =
+            shown_path((out_dir / "timeline.txt").string()) + ": " + write_error_text(closing);
     }
     if (!keep_files && options.scratch_dir.empty() && !work_dir.empty()) {
         remove_dir_tree(work_dir.string());
