@@ -83,6 +83,7 @@ void ScenarioRun::State::start() {
         result.failures.push_back(scenario.path + ": cannot make the folder " +
                                   (keep_files ? shown_path(out_dir.string()) : "for the run"));
         timeline << "  FAILED " << result.failures.back() << '\n';
+        timeline_error = 0; // told as the folder's
         return;
     }
     if (keep_files) {
