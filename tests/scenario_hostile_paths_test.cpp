@@ -137,6 +137,8 @@ TEST(VarnelSimPaths, EveryPathShownIsEscaped) {
             {"--plugin " + shell_quoted((root / "a-file").string()) + " " + good, 2},
             {"--out " + shell_quoted((root / "busy").string()) + " " + good, 2},
             {"--out " + shell_quoted((root / "out").string()) + " " + good, 0},
+            // The verdict line alone names the scenario.
+            {"--quiet " + good, 0},
             {"--compare " + shell_quoted((root / "none.so").string()) + " " + good + " --out " +
                  shell_quoted((root / "compared").string()),
              2},
