@@ -1,11 +1,14 @@
 // Paths on the command line as scripts and users give them: anything but a
 // plain file is refused without waiting on it, a relative path means what
 // it means where the command started, and every path shown is escaped.
+#include "platform/input_file.h"
 #include "scenario_support.h"
 
+#include <atomic>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +68,37 @@ TEST(VarnelSimPaths, AScenarioThatIsNoPlainFileIsRefusedWithoutWaiting) {
             EXPECT_NE(output.find(expected), std::string::npos) << output;
         }
     }
+}
+
+// A pipe put in a plain file's place between the look at the path and the
+// open is refused by what was opened: read as a file it would be an empty
+// scenario. Another thread swaps the two at the name as fast as it can.
+TEST(VarnelSimPaths, APipeSwappedInAfterTheLookIsRefusedByWhatWasOpened) {
+    const fs::path dir = fresh_dir("swapped");
+    const std::string name = (dir / "swapped.scn").string();
+    const std::string plain = (dir / "plain").string();
+    const std::string pipe = (dir / "pipe").string();
+    const std::string text = "wait 50ms\n";
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) {
+            std::ofstream(plain, std::ios::binary) << text;
+            std::rename(plain.c_str(), name.c_str());
+            mkfifo(pipe.c_str(), 0600);
+            std::rename(pipe.c_str(), name.c_str());
+        }
+    });
+    int refused = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const InputFile file = read_input_file(name, 1 << 20);
+        if (file.result == InputRead::read) {
+            ASSERT_EQ(file.text, text) << "a pipe read as a file, after " << i << " reads";
+        }
+        refused += file.result == InputRead::not_plain ? 1 : 0;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(refused, 0);
 }
 
 TEST(VarnelSimPaths, TheLiveSessionsFirstFileIsAPlainFileToo) {
