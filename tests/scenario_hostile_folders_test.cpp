@@ -228,8 +228,13 @@ TEST(VarnelSimFolders, ALiveSessionKeepsTheRuleForItsFolder) {
               (root / "out").c_str(), nullptr);
         _exit(127);
     }
+    // The marker names KORVAN.log before the game process has loaded the
+    // plugin that writes it; a loaded machine can take a while for that.
     const fs::path marker = root / "out" / "live" / run_marker_name;
-    for (int i = 0; i < 500 && read_text(marker).find("KORVAN.log") == std::string::npos; ++i) {
+    const fs::path log = root / "out" / "live" / "KORVAN.log";
+    for (int i = 0; i < 1000 &&
+                    (read_text(marker).find("KORVAN.log") == std::string::npos || !fs::exists(log));
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(run_command("--live --port 0 --out out", output, root), 2) << output;
@@ -237,7 +242,7 @@ TEST(VarnelSimFolders, ALiveSessionKeepsTheRuleForItsFolder) {
     kill(first, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
-    EXPECT_TRUE(fs::exists(root / "out" / "live" / "KORVAN.log"));
+    EXPECT_TRUE(fs::exists(log));
 }
 
 // Pictures named like the run's own files are files of their own: each
