@@ -46,6 +46,7 @@ void end_frame(RunsCompared& compared, StreamedRun& run, bool new_build) {
     capture_frame(run.capture, compared.texts, run.pending, frame,
                   static_cast<std::uint32_t>(16 * frame), drawing, run.log_growth, run.log_from);
     run.log_from += run.log_growth.size();
+    run.log_growth.clear(); // all of it is the frame's
     compare_ready_frames(compared);
 }
 
@@ -127,6 +128,80 @@ TEST(CompareStream, TheSamePlayIsIdentical) {
     EXPECT_EQ(compared.result.differing_frames, 0u);
     EXPECT_EQ(compared.result.old_frames, frames);
     EXPECT_LT(compared.texts.texts.size(), frames);
+}
+
+// Ten frames of each build, played in step: the verdict counts a call or a
+// log line sent after the last frame's end, and a drawing that changed in
+// one build only, the other's staying the same.
+TEST(CompareStream, TheVerdictSeesWhatOneBuildAloneDid) {
+    struct Tail {
+        const char* call; // sent after the last frame's end (empty: none)
+        const char* log;
+    };
+    const struct {
+        const char* what;
+        Tail old_tail, new_tail;
+        bool new_text_moves; // the new build draws its text lower in frames 4-6
+        bool identical;
+        std::size_t differing_frames;
+    } cases[] = {
+        {"nothing after the last frame", {"", ""}, {"", ""}, false, true, 0},
+        {"the same after the last frame",
+         {"s1 shutdown_loading_screen()", "unloaded\n"},
+         {"s1 shutdown_loading_screen()", "unloaded\n"},
+         false,
+         true,
+         0},
+        {"a call in one build only",
+         {"", ""},
+         {"s1 shutdown_loading_screen()", ""},
+         false,
+         false,
+         0},
+        {"another call",
+         {"s1 get_game_timer() -> 0", ""},
+         {"s1 get_game_timer() -> 1", ""},
+         false,
+         false,
+         0},
+        {"a log line in one build only", {"", ""}, {"", "unloaded\n"}, false, false, 0},
+        {"another log line", {"", "unloaded\n"}, {"", "unloaded twice\n"}, false, false, 0},
+        {"a drawing changed in one build only", {"", ""}, {"", ""}, true, false, 3},
+    };
+    for (const auto& c : cases) {
+        RunsCompared compared;
+        begin_comparison(compared, "demo.scn", "old", "new", 0);
+        for (std::size_t frame = 1; frame <= 10; ++frame) {
+            for (StreamedRun* run : {&compared.old_run, &compared.new_run}) {
+                const bool lower =
+                    run == &compared.new_run && c.new_text_moves && frame >= 4 && frame <= 6;
+                capture_call(run->pending, "s1 get_game_timer() -> " + std::to_string(16 * frame));
+                FrameDrawing drawing;
+                TextCommand text;
+                text.text = "On duty";
+                text.y = lower ? 0.5f : 0.4f;
+                drawing.texts.push_back(text);
+                capture_frame(run->capture, compared.texts, run->pending, frame,
+                              static_cast<std::uint32_t>(16 * frame), drawing, "");
+                compare_ready_frames(compared);
+            }
+        }
+        for (auto [run, tail] : {std::pair{&compared.old_run, &c.old_tail},
+                                 std::pair{&compared.new_run, &c.new_tail}}) {
+            if (*tail->call != '\0') {
+                capture_call(run->pending, tail->call);
+            }
+            run->log_growth = tail->log;
+        }
+        finish_comparison(compared);
+        EXPECT_EQ(compared.result.identical, c.identical) << c.what;
+        EXPECT_EQ(compared.result.differing_frames, c.differing_frames) << c.what;
+        if (c.differing_frames != 0) {
+            ASSERT_EQ(compared.result.runs.size(), 1u) << c.what;
+            EXPECT_EQ(compared.result.runs[0].first, 4u) << c.what;
+            EXPECT_EQ(compared.result.runs[0].last, 6u) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The live page's server on real loopback sockets: a taken port is refused
 // with the documented message, and idle connections do not keep the page's
 // requests waiting.
+#include "live/connections.h"
 #include "live/server.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,47 @@ TEST(LiveServer, IdleConnectionsDoNotStallThePage) {
     ASSERT_TRUE(reply) << "no answer while " << idle_count << " connections were idle";
     EXPECT_EQ(reply->status, 200);
     EXPECT_LT(waited, std::chrono::seconds(3));
+}
+
+// Connections held open by as many clients as the cap allows are each served
+// at once, by a thread of their own; one more waits for a thread to come
+// free rather than starting another, and is served once one does.
+TEST(LiveServer, ConnectionThreadsStopAtTheirCap) {
+    ConnectionThreads threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t serving = 0, served = 0;
+    bool released = false;
+    const auto hold = [&] {
+        std::unique_lock lock(mutex);
+        ++serving;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        ++served;
+        changed.notify_all();
+    };
+    for (std::size_t i = 0; i < max_connections; ++i) {
+        threads.enqueue(hold);
+    }
+    {
+        std::unique_lock lock(mutex);
+        // Only a cap below its value leaves one waiting; the wait is that long.
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return serving == max_connections;
+        })) << serving;
+    }
+    EXPECT_EQ(threads.thread_count(), max_connections);
+    threads.enqueue(hold);
+    EXPECT_EQ(threads.thread_count(), max_connections);
+    {
+        std::unique_lock lock(mutex);
+        released = true;
+        changed.notify_all();
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return served == max_connections + 1;
+        })) << served;
+    }
+    threads.shutdown();
 }
 
 // Sends one raw request to the server on loopback and returns the status

@@ -108,6 +108,28 @@ void compare_one(RunsCompared& compared, std::size_t frame, DrawingPairs& pairs)
     }
 }
 
+// The texts of the calls noted since the last frame's end.
+std::vector<std::string_view> unframed_calls(const CallTexts& texts, const PendingCalls& pending) {
+    std::vector<std::string_view> calls;
+    for (const std::uint32_t call : pending.calls) {
+        calls.emplace_back((call & PendingCalls::new_text) != 0
+                               ? pending.new_texts[call & ~PendingCalls::new_text]
+                               : texts.texts[call]);
+    }
+    return calls;
+}
+
+// What the log grew by past the last frame kept (nothing once the capture
+// is full: its frames stop there).
+std::string_view unframed_log(const StreamedRun& run) {
+    const FrameCapture& capture = run.capture;
+    const std::size_t kept = capture.log_from + capture.log.size();
+    if (capture.full || run.log_from > kept || run.log_from + run.log_growth.size() <= kept) {
+        return {};
+    }
+    return std::string_view(run.log_growth).substr(kept - run.log_from);
+}
+
 } // namespace
 
 void begin_comparison(RunsCompared& compared, const std::string& path, const std::string& old_label,
@@ -170,8 +192,11 @@ void finish_comparison(RunsCompared& compared) {
     const StreamedRun& new_run = compared.new_run;
     result.old_frames = last_frame(old_run.capture);
     result.new_frames = last_frame(new_run.capture);
-    // Calls made after the last frame's end belong to no frame.
-    if (old_run.pending.calls.size() != new_run.pending.calls.size()) {
+    // Calls and log lines after the last frame's end belong to no frame, but
+    // differ all the same.
+    if (unframed_calls(compared.texts, old_run.pending) !=
+            unframed_calls(compared.texts, new_run.pending) ||
+        unframed_log(old_run) != unframed_log(new_run)) {
         result.identical = false;
     }
     // A fault in one build only, or another fault, differs; its first line

@@ -21,6 +21,11 @@ void ConnectionThreads::shutdown() {
     }
 }
 
+std::size_t ConnectionThreads::thread_count() {
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
 void ConnectionThreads::work() {
     std::unique_lock lock(mutex_);
     for (;;) {

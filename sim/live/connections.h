@@ -22,6 +22,8 @@ constexpr std::size_t max_connections = 256;
 struct ConnectionThreads final : httplib::TaskQueue {
     void enqueue(std::function<void()> serve) override;
     void shutdown() override;
+    // The threads started so far (they last until shutdown).
+    std::size_t thread_count();
 
   private:
     void work();
