@@ -200,7 +200,7 @@ TEST(LiveBreakPoints, PageInputsAreCheckedAsOutsideInput) {
         EXPECT_EQ(read, c.name != nullptr) << c.body << ": " << error;
         if (read && c.name != nullptr) {
             EXPECT_EQ(input.kind, LiveInput::Kind::break_point);
-            EXPECT_EQ(input.action, "add");
+            EXPECT_FALSE(input.remove_break);
             EXPECT_EQ(break_point_name(input.break_point), c.name);
             EXPECT_EQ(scenario_line(input), ""); // nothing for the recording
         }

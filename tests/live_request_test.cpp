@@ -229,6 +229,34 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
     }
 }
 
+TEST(LiveRequest, ControlsAreReadOnceIntoTheirKind) {
+    struct Case {
+        const char* body;
+        Control control;
+        bool needs_game;
+    };
+    const Case cases[] = {
+        {R"({"type":"control","action":"pause"})", Control::pause, true},
+        {R"({"type":"control","action":"resume"})", Control::resume, true},
+        {R"({"type":"control","action":"step"})", Control::step, true},
+        {R"({"type":"control","action":"speed","number":4})", Control::speed, true},
+        {R"({"type":"control","action":"save"})", Control::save, false},
+        {R"({"type":"control","action":"clock-wrap"})", Control::clock_wrap, true},
+        {R"({"type":"control","action":"restart"})", Control::restart, false},
+        {R"({"type":"control","action":"go-to","number":12})", Control::go_to, false},
+        {R"({"type":"control","action":"back"})", Control::back, false},
+        {R"({"type":"control","action":"undo"})", Control::undo, false},
+    };
+    for (const Case& c : cases) {
+        LiveInput input;
+        std::string error;
+        ASSERT_TRUE(parse_live_input(c.body, input, error)) << c.body << ": " << error;
+        EXPECT_EQ(input.kind, LiveInput::Kind::control) << c.body;
+        EXPECT_EQ(input.control, c.control) << c.body;
+        EXPECT_EQ(control_needs_game(input.control), c.needs_game) << c.body;
+    }
+}
+
 // The page takes its keys and events from the server, so it sends only what
 // the server takes: each of the plugin's keys once, with the browser keys
 // that play it; each event the server takes, with what it needs, and a

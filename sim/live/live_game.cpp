@@ -99,7 +99,7 @@ bool LiveRun::play(const Command& command) {
             }
             std::lock_guard lock(shared.mutex);
             for (auto input = inputs.begin(); input != inputs.end();) {
-                if (input->kind == LiveInput::Kind::control && input->action == "save") {
+                if (input->kind == LiveInput::Kind::control && input->control == Control::save) {
                     save();
                     input = inputs.erase(input);
                 } else {

@@ -101,7 +101,7 @@ void LiveRun::take_input(const LiveInput& input) {
     // A refusal is shown until the next action.
     notice.clear();
     if (input.kind == Kind::break_point) {
-        if (input.action == "add") {
+        if (!input.remove_break) {
             add_break_point(breaks, input.break_point, notice);
         } else if (!remove_break_point(breaks, input.number)) {
             notice = "that break point was removed already";
@@ -111,34 +111,47 @@ void LiveRun::take_input(const LiveInput& input) {
         return;
     }
     if (input.kind == Kind::control) {
-        const std::string& action = input.action;
-        if (action != "pause" && action != "save" && action != "speed") {
+        const Control control = input.control;
+        if (control != Control::pause && control != Control::save && control != Control::speed) {
             breaks.stopped.clear(); // played on or gone elsewhere: the stop is past
         }
         if (travel_control(input)) {
             return;
         }
-        if (action == "pause" || action == "resume") {
-            if (pace.paused != (action == "pause")) {
-                pace.paused = action == "pause";
+        switch (control) {
+        case Control::pause:
+        case Control::resume:
+            if (pace.paused != (control == Control::pause)) {
+                pace.paused = control == Control::pause;
                 pace.next_due = LiveClock::now();
                 note_speed();
             }
-        } else if (action == "step") {
+            break;
+        case Control::step:
             pace.steps = pace.paused && pace.steps < 60 ? pace.steps + 1 : pace.steps;
-        } else if (action == "speed") {
+            break;
+        case Control::speed:
             if (pace.speed != input.number) {
                 pace.speed = input.number;
                 pace.next_due = LiveClock::now();
                 note_speed();
             }
-        } else if (action == "save") {
+            break;
+        case Control::save: {
             std::lock_guard lock(shared.mutex);
             save();
-        } else if (action == "clock-wrap") {
+            break;
+        }
+        case Control::clock_wrap:
             part->end = End::clock_wrap;
-        } else if (action == "restart") {
+            break;
+        case Control::restart:
             part->end = End::restart;
+            break;
+        case Control::go_to:
+        case Control::back:
+        case Control::undo:
+            break; // travel_control's
         }
         part->published.due = true;
         return;
@@ -187,13 +200,13 @@ void LiveRun::wait_while_stopped() {
             shared.wake.wait_for(lock, plugin_look_every);
         }
         for (const LiveInput& input : take_inputs()) {
-            const std::string& action = input.action;
             if (input.kind != LiveInput::Kind::control) {
                 continue;
             }
-            if (action == "go-to" || action == "back") {
+            const Control control = input.control;
+            if (control == Control::go_to || control == Control::back) {
                 // Back to a frame before the run stopped.
-                travel_to = std::min<std::uint64_t>(action == "back"
+                travel_to = std::min<std::uint64_t>(control == Control::back
                                                         ? frame - (frame > 0)
                                                         : static_cast<std::uint64_t>(input.number),
                                                     frame);
@@ -202,11 +215,11 @@ void LiveRun::wait_while_stopped() {
                 // into what stopped the run.
                 pace.paused = true;
                 pace.steps = 0;
-            } else if (action == "undo") {
+            } else if (control == Control::undo) {
                 undo();
-            } else if (action == "restart") {
+            } else if (control == Control::restart) {
                 part->end = End::restart;
-            } else if (action == "save") {
+            } else if (control == Control::save) {
                 std::lock_guard lock(shared.mutex);
                 save();
             }

@@ -58,19 +58,19 @@ void LiveRun::go_to(std::uint64_t target) {
 }
 
 bool LiveRun::travel_control(const LiveInput& input) {
-    const std::string& action = input.action;
-    if (action == "go-to") {
+    const Control control = input.control;
+    if (control == Control::go_to) {
         go_to(static_cast<std::uint64_t>(input.number));
-    } else if (action == "back") {
+    } else if (control == Control::back) {
         go_to(frame > 0 ? frame - 1 : 0);
-    } else if (action == "step" && travel.ahead()) {
+    } else if (control == Control::step && travel.ahead()) {
         go_to(frame + 1);
-    } else if (action == "speed" && travel.ahead()) {
+    } else if (control == Control::speed && travel.ahead()) {
         pace.speed = input.number; // noted once the branch goes on
-    } else if (action == "undo") {
+    } else if (control == Control::undo) {
         undo();
     } else {
-        if (action == "resume" && travel.ahead()) {
+        if (control == Control::resume && travel.ahead()) {
             cut_branch();
         }
         return false;

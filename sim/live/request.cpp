@@ -80,8 +80,28 @@ constexpr std::array<EventRow, 17> events = {{
     {"clear-wanted", Argument::none, "", "give-wanted 0"},
 }};
 
-constexpr std::array<std::string_view, 10> controls = {
-    "pause", "resume", "step", "speed", "save", "clock-wrap", "restart", "go-to", "back", "undo"};
+// In the order of Control.
+struct ControlRow {
+    std::string_view name;
+    bool needs_game;
+};
+constexpr std::array<ControlRow, 10> controls = {{
+    {"pause", true},
+    {"resume", true},
+    {"step", true},
+    {"speed", true},
+    {"save", false},
+    {"clock-wrap", true},
+    {"restart", false},
+    {"go-to", false},
+    {"back", false},
+    {"undo", false},
+}};
+static_assert(controls.size() == static_cast<std::size_t>(Control::undo) + 1);
+
+const ControlRow& control_row(Control control) {
+    return controls[static_cast<std::size_t>(control)];
+}
 
 const EventRow* find_event(const std::string& name) {
     for (const EventRow& row : events) {
@@ -134,8 +154,8 @@ bool parse_break_input(const nlohmann::json& json, LiveInput& input, std::string
     const auto string_field = [&](const char* field) {
         return json.contains(field) && json[field].is_string();
     };
-    input.action = string_field("action") ? json["action"].get<std::string>() : "";
-    if (input.action == "add") {
+    const std::string action = string_field("action") ? json["action"].get<std::string>() : "";
+    if (action == "add") {
         if (!only_fields(json, {"type", "action", "kind", "text"}, error) ||
             !string_field("kind") || (json.contains("text") && !string_field("text"))) {
             error = error.empty() ? "a break point to add has a kind and a text" : error;
@@ -144,7 +164,8 @@ bool parse_break_input(const nlohmann::json& json, LiveInput& input, std::string
         return make_break_point(json["kind"].get<std::string>(), json.value("text", ""),
                                 input.break_point, error);
     }
-    if (input.action == "remove") {
+    if (action == "remove") {
+        input.remove_break = true;
         if (!only_fields(json, {"type", "action", "number"}, error) || !json.contains("number") ||
             !whole_number(json["number"], 1, 1 << 30, input.number)) {
             error = error.empty() ? "a break point to remove is named by its number" : error;
@@ -157,6 +178,8 @@ bool parse_break_input(const nlohmann::json& json, LiveInput& input, std::string
 }
 
 } // namespace
+
+bool control_needs_game(Control control) { return control_row(control).needs_game; }
 
 bool host_allowed(const std::string& host, int port) { return loopback_authority(host, port); }
 
@@ -215,14 +238,18 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         error = error.empty() ? "an " + type + " input has an action" : error;
         return false;
     }
-    input.action = json["action"].get<std::string>();
+    const std::string action = json["action"].get<std::string>();
     if (type == "control") {
         input.kind = LiveInput::Kind::control;
-        if (std::find(controls.begin(), controls.end(), input.action) == controls.end()) {
-            error = "unknown control " + input.action.substr(0, 24);
+        const auto row =
+            std::find_if(controls.begin(), controls.end(),
+                         [&](const ControlRow& control) { return control.name == action; });
+        if (row == controls.end()) {
+            error = "unknown control " + action.substr(0, 24);
             return false;
         }
-        if (input.action == "speed") {
+        input.control = static_cast<Control>(row - controls.begin());
+        if (input.control == Control::speed) {
             int speed = -1;
             if (!json.contains("number") || !whole_number(json["number"], 0, 16, speed) ||
                 (speed != 0 && speed != 1 && speed != 4 && speed != 16)) {
@@ -231,7 +258,7 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
             }
             input.number = speed;
         }
-        if (input.action == "go-to" &&
+        if (input.control == Control::go_to &&
             (!json.contains("number") ||
              !whole_number(json["number"], 0, std::numeric_limits<int>::max(), input.number))) {
             error = "go-to takes a frame number from 0";
@@ -240,6 +267,7 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         return true;
     }
     input.kind = LiveInput::Kind::event;
+    input.action = action;
     const EventRow* row = find_event(input.action);
     if (row == nullptr) {
         error = "unknown event " + input.action.substr(0, 24);

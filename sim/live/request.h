@@ -17,22 +17,31 @@ bool host_allowed(const std::string& host, int port);
 // Origin is absent (a same-origin GET), or http:// and an allowed host.
 bool origin_allowed(const std::string& origin, int port);
 
+// The session's controls, which the page names "pause", "clock-wrap", "go-to"...
+enum class Control { pause, resume, step, speed, save, clock_wrap, restart, go_to, back, undo };
+
+// Whether the control acts on the running game, and so is refused while none
+// runs; the others are the recording's (save, going back, Start over).
+bool control_needs_game(Control control);
+
 struct LiveInput {
     enum class Kind { key, event, control, break_point };
     Kind kind = Kind::control;
+    Control control = Control::pause;
     // key: the plugin's key by its scenario name, and its new state, or a
     // tap: held for one menu input window, as a scenario's press.
     std::string key;
     bool down = false;
     bool tap = false;
-    // event and control: the action's name, and its argument if it takes one.
+    // event: the event's name; event and control: the argument if it takes one.
     std::string action;
     int number = 0;            // partner number, speed (0: as fast as possible), or frame (go-to)
     int width = 0, height = 0; // screen size
     std::string model;
-    // break_point: action "add" with the break point, or "remove" with its
-    // id in number.
+    // break_point: the break point to add, or (remove_break) the id in number
+    // of the one to remove.
     BreakPoint break_point;
+    bool remove_break = false;
 };
 
 // Reads one JSON input; false and why in error when it is not one the page

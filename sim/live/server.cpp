@@ -116,9 +116,7 @@ constexpr auto longest_silence = std::chrono::seconds(1);
 std::string refused_now(const LiveShared& shared, const LiveInput& input, Clock::time_point now) {
     const bool needs_game =
         input.kind == LiveInput::Kind::key || input.kind == LiveInput::Kind::event ||
-        (input.kind == LiveInput::Kind::control &&
-         (input.action == "pause" || input.action == "resume" || input.action == "step" ||
-          input.action == "speed" || input.action == "clock-wrap"));
+        (input.kind == LiveInput::Kind::control && control_needs_game(input.control));
     if (!needs_game) {
         return {};
     }
