@@ -2,6 +2,7 @@
 
 #include "game/model_names.h"
 #include "game/plugin_facts.h"
+#include "scenario/limits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -277,8 +278,9 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
     case Argument::none:
         break;
     case Argument::partner:
-        if (!json.contains("number") || !whole_number(json["number"], 1, 99, input.number)) {
-            error = "a partner number from 1 to 99";
+        if (!json.contains("number") ||
+            !whole_number(json["number"], 1, max_partner_number, input.number)) {
+            error = "a partner number from 1 to " + std::to_string(max_partner_number);
             return false;
         }
         break;
@@ -297,9 +299,12 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         break;
     case Argument::size:
         if (!json.contains("width") || !json.contains("height") ||
-            !whole_number(json["width"], 320, 7680, input.width) ||
-            !whole_number(json["height"], 200, 4320, input.height)) {
-            error = "a screen size from 320x200 to 7680x4320";
+            !whole_number(json["width"], 1, max_screen_pixels, input.width) ||
+            !whole_number(json["height"], 1, max_screen_pixels, input.height)) {
+            // The bounds a scenario's screen command reads within, so that
+            // every event recorded replays.
+            error = "a screen size from 1x1 to " + std::to_string(max_screen_pixels) + "x" +
+                    std::to_string(max_screen_pixels);
             return false;
         }
         break;
