@@ -162,6 +162,7 @@ set(VARNEL_COMPARE_SOURCES
     sim/compare/compare_runs.cpp
     sim/compare/drawing_diff.cpp
     sim/compare/frame_capture.cpp
+    sim/compare/frame_changes.cpp
     sim/compare/frame_compare.cpp
     sim/compare/report.cpp
 )

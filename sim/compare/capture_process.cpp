@@ -2,6 +2,7 @@
 // what each frame did as it goes, the parent puts the run together again.
 #include "compare/capture.h"
 
+#include "compare/frame_changes.h"
 #include "host/trace.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
@@ -68,25 +69,12 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         }
         send(fresh ? CaptureMessage::call_text : CaptureMessage::call, call.bytes);
     };
-    FrameDrawing last_drawing;
-    bool drawn = false;
-    std::size_t log_sent = 0;
+    FrameChangesSent sent;
     options.after_frame = [&](Sim& sim, const RunWatch& watch) {
-        const FrameDrawing& drawing = sim.world().screen.current;
-        if (!drawn || !same_drawing(last_drawing, drawing)) {
-            last_drawing = drawing_as_compared(drawing);
-            drawn = true;
-            send(CaptureMessage::drawing, encode_drawing(last_drawing));
-        }
-        // A log that shrank (a test deleted it) is sent whole again.
-        if (watch.log.size() != log_sent) {
-            const std::size_t from = watch.log.size() < log_sent ? 0 : log_sent;
-            WireWriter log;
-            log.u64(from);
-            log.text(std::string_view(watch.log).substr(from));
-            send(CaptureMessage::log, log.bytes);
-            log_sent = watch.log.size();
-        }
+        send_frame_changes(sent, sim.world().screen.current, watch.log,
+                           {static_cast<std::uint8_t>(CaptureMessage::drawing),
+                            static_cast<std::uint8_t>(CaptureMessage::log)},
+                           pending);
         WireWriter frame;
         frame.u64(sim.now());
         send(CaptureMessage::frame, frame.bytes);

@@ -1,14 +1,13 @@
 #include "live/game_child.h"
 
-#include "compare/capture.h"
 #include "compare/frame_capture.h"
+#include "compare/frame_changes.h"
 #include "game/world_view.h"
 #include "live/game_protocol.h"
 #include "live/text_sink.h"
 #include "live/world_view.h"
 #include "platform/fault_report.h"
 #include "platform/game_process.h"
-#include "scenario/drawing_wire.h"
 #include "scenario/game_run.h"
 #include "scenario/run_watch.h"
 #include "scenario/runner.h"
@@ -32,10 +31,8 @@ struct LiveGame {
     BreakPoints breaks;
     BreakWatch break_watch;
     PlayOrder playing;
-    FrameDrawing last_drawing;
-    bool drawn = false;
-    std::size_t log_sent = 0;
-    CallNumbers numbers; // each distinct call's readable text is sent once
+    FrameChangesSent sent; // the drawing and log sent so far
+    CallNumbers numbers;   // each distinct call's readable text is sent once
 
     void report(GameReport kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
@@ -74,17 +71,10 @@ struct LiveGame {
     }
 
     void after_frame(Sim& sim, const RunWatch& watch) {
-        const FrameDrawing& drawing = sim.world().screen.current;
-        if (!drawn || !same_drawing(last_drawing, drawing)) {
-            last_drawing = drawing_as_compared(drawing);
-            drawn = true;
-            report(GameReport::drawing, encode_drawing(last_drawing));
-        }
-        if (watch.log.size() != log_sent) {
-            const std::size_t from = watch.log.size() < log_sent ? 0 : log_sent;
-            report(GameReport::log, encode(LogReport{from, std::string(watch.log.substr(from))}));
-            log_sent = watch.log.size();
-        }
+        send_frame_changes(sent, sim.world().screen.current, watch.log,
+                           {static_cast<std::uint8_t>(GameReport::drawing),
+                            static_cast<std::uint8_t>(GameReport::log)},
+                           pending);
         FrameReport frame{sim.frame(), sim.now(), {}};
         if (break_after_frame(breaks, break_watch, watch, sim.frame(), sim.now(), playing.live)) {
             frame.break_stop = breaks.stopped;

@@ -284,13 +284,6 @@ bool decode(std::string_view bytes, CallReport& report) {
     return in.ok();
 }
 
-std::string encode(const LogReport& report) {
-    WireWriter out;
-    out.u64(report.from);
-    out.text(report.text);
-    return out.bytes;
-}
-
 bool decode(std::string_view bytes, LogReport& report) {
     WireReader in{bytes};
     report.from = in.u64();

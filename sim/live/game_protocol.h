@@ -24,8 +24,9 @@ enum class GameOrder : std::uint8_t {
 
 // The game process's reports.
 enum class GameReport : std::uint8_t {
-    started = 1,  // the game started or could not (StartedReport); the first report
-    call = 2,     // a native call (CallReport), before the end of its frame
+    started = 1, // the game started or could not (StartedReport); the first report
+    call = 2,    // a native call (CallReport), before the end of its frame
+    // drawing and log are written by compare/frame_changes.h.
     drawing = 3,  // the frame's drawing, when it differs from the one before
     log = 4,      // KORVAN.log from an offset on: what it grew by (LogReport)
     timeline = 5, // what the run's timeline grew by
@@ -90,7 +91,6 @@ std::string encode(const StartedReport& report);
 bool decode(std::string_view bytes, StartedReport& report);
 std::string encode(const CallReport& report);
 bool decode(std::string_view bytes, CallReport& report);
-std::string encode(const LogReport& report);
 bool decode(std::string_view bytes, LogReport& report);
 std::string encode(const FrameReport& report);
 bool decode(std::string_view bytes, FrameReport& report);
