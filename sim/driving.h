@@ -3,6 +3,7 @@
 // the tests and the benchmarks.
 #pragma once
 
+#include "game/plugin_facts.h"
 #include "sim.h"
 
 #include <cstdint>
@@ -16,12 +17,9 @@ bool tap_key(Sim& sim, int vk);
 // A command key tapped, then the 1000 ms command pause run out.
 bool tap_command(Sim& sim, int vk);
 
-// A menu samples its keys once per input window, so a key held that long
-// (10 frames of 16 ms) is seen by exactly one sample.
-inline constexpr std::uint32_t menu_window_ms = 150;
-
-// A menu key held for one input window, then left alone long enough for any
-// reaction to finish and the menu to settle into its windows again.
+// A menu key held for one input window (menu_window_ms), then left alone
+// long enough for any reaction to finish and the menu to settle into its
+// windows again.
 bool press_menu_key(Sim& sim, int vk, std::uint32_t settle_ms = 300);
 
 // Whether the text is drawn in the current frame.

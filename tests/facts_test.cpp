@@ -83,8 +83,8 @@ std::string constant_in(const std::string& path, const std::string& name) {
     return found.empty() ? std::string() : found[1].str();
 }
 
-// What the simulator states of the plugin on its own (plugin_facts.h,
-// driving.h) is what the plugin's sources say.
+// What the simulator states of the plugin on its own (plugin_facts.h) is what the plugin's sources
+// say.
 TEST(PluginFacts, TheLogsNameAndTheMenusInputWindowAreThePluginsOwn) {
     EXPECT_EQ(constant_in("src/core/event_log.cpp", "log_file_name"),
               '"' + std::string(log_file_name) + '"');

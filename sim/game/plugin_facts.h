@@ -8,6 +8,7 @@
 #include "varnel_version.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The scripts, by their index in registration order (a trace entry's script).
@@ -70,6 +71,9 @@ inline constexpr int duty_command_keys[] = {vk_f8, vk_f9, vk_f5, vk_f6, vk_f7, v
 // back (Backspace, keypad 0, Enter), up (keypad 8), down (keypad 2).
 inline constexpr int menu_group_keys[] = {vk_space,  vk_numpad5, vk_back,   vk_numpad0,
                                           vk_return, vk_numpad8, vk_numpad2};
+// A menu samples its keys once per input window, so a key held that long
+// (10 frames of 16 ms) is seen by exactly one sample.
+inline constexpr std::uint32_t menu_window_ms = 150;
 
 // The plugin's one file, in the game's working folder.
 inline constexpr const char* log_file_name = "KORVAN.log";

@@ -1,6 +1,7 @@
 // The scenario commands: each one's row, and how the rest of its line is read.
 #include "scenario/grammar.h"
 
+#include "game/plugin_facts.h"
 #include "scenario/limits.h"
 #include "scenario/output_names.h"
 
@@ -80,7 +81,7 @@ bool read_hold(Words& words, Scenario&, Command& command) {
 bool read_press(Words& words, Scenario&, Command& command) {
     command.op = Op::hold;
     command.key = take_key(words);
-    command.ms = 150;
+    command.ms = menu_window_ms;
     return true;
 }
 
