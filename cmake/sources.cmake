@@ -191,7 +191,7 @@ set(VARNEL_LIVE_SOURCES
 )
 
 # The programs on top of the layers.
-set(VARNEL_SIM_COMMAND_SOURCES sim/main.cpp)
+set(VARNEL_SIM_COMMAND_SOURCES sim/main.cpp sim/main_help.cpp)
 set(VARNEL_CHAOS_COMMAND_SOURCES sim/chaos/main.cpp)
 
 # wincheck/: the stand-in ScriptHookV.dll (the seam, exported by this list)

@@ -1,12 +1,11 @@
 // varnel-sim: runs scenario files against the plugin in the simulated game
 // and prints what happened, frame by frame where it matters.
+#include "main_help.h"
 #include "platform/library.h"
 #include "platform/stop_signals.h"
 #include "platform/write_signals.h"
 #include "scenario/exit_status.h"
 #include "scenario/game_run.h"
-#include "scenario/grammar.h"
-#include "scenario/key_names.h"
 #include "scenario/limits.h"
 #include "scenario/parser.h"
 #include "scenario/run_folder.h"
@@ -36,102 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The largest --trace-limit: a few runs of it still fit on any disk.
-constexpr unsigned max_trace_limit_mib = 4096;
-
-void print_help() {
-    std::printf("usage: varnel-sim [options] SCENARIO...\n"
-                "\n"
-                "Runs each scenario file against the Varnel plugin in the simulated game, one\n"
-                "fresh game per file, and prints a timeline: game time since the start, keys\n"
-                "pressed and released, menus opened and answered, KORVAN.log lines, and what\n"
-                "happens in the world. Every file is checked before anything runs; a malformed\n"
-                "line is reported as FILE:LINE: what was expected.\n"
-                "\n"
-                "Exit status:\n"
-                "  0    every expectation of every scenario held\n"
-                "  1    one did not, a wait-until ran out of time, or the game stopped\n"
-                "  2    bad options or input: a malformed, empty or unreadable scenario file\n"
-                "       (or one that is no plain file: a pipe, a device), a number past its\n"
-                "       maximum, a name that cannot name an output folder, an --out that cannot\n"
-                "       be used, a run folder no run made or another run is using, a --plugin\n"
-                "       that is not there\n"
-                "  3    a run reached its game-time cap (--max-game-time)\n"
-                "  4    a run's files could not be written in full (a full disk, a file-size\n"
-                "       limit), or printing failed; the message names the file. A reader that\n"
-                "       closes the output (| head) only stops the printing: the files are\n"
-                "       written in full all the same\n"
-                "  5    the plugin crashed or stopped answering: a crash signal, an exception\n"
-                "       thrown out of a script, or a script that did not yield within the\n"
-                "       watchdog. The report (what happened, frame, game time, script, the\n"
-                "       last native calls, the plugin's backtrace) goes to stderr and ends\n"
-                "       timeline.txt; the run's files hold everything up to the fault\n"
-                "  130  stopped by Ctrl+C (SIGINT); 143 by SIGTERM: the timeline and the log\n"
-                "       so far are kept, and the line the run stopped in is told\n"
-                "\n"
-                "Limits (past its maximum, a value is refused with exit status 2):\n"
-                "  a scenario file: a plain file (no pipe, device or socket) of at most %u MiB\n"
-                "  durations: at most %s; --trace-limit: 0 to %u\n"
-                "  start-tick: 0 to 4294967295; screen: 1 to %d; partner: 1 to %d;\n"
-                "  names: at most %u characters; pictures: at most %u a scenario\n"
-                "Run folders: a run clears only a folder a run made, and only of run files.\n"
-                "\n"
-                "Options:\n"
-                "  --out DIR       keep the run's files in DIR/NAME/ (NAME: the scenario file's\n"
-                "                  name without .scn: letters, digits, -, _ and ., starting\n"
-                "                  with a letter or digit): KORVAN.log, trace.txt (every\n"
-                "                  native call, one line each), timeline.txt and the pictures.\n"
-                "                  A run clears only a folder a run made, and only of run\n"
-                "                  files: a run marks DIR/NAME/ with varnel-run.txt, which\n"
-                "                  names its files; a folder without one, or holding any\n"
-                "                  other file, is refused. One run at a time uses a folder.\n"
-                "  --max-game-time DURATION\n"
-                "                  stop a run that has taken this much game time (default\n"
-                "                  120m; at most %s)\n"
-                "  --trace-limit MIB\n"
-                "                  cut trace.txt at this many MiB (default %u, at most %u;\n"
-                "                  0: no trace.txt). The trace is bounded by size: a run at\n"
-                "                  the cap writes at most this much of it.\n"
-                "  --plugin PATH   the plugin library to load (default: the one this build made)\n"
-                "  --watchdog DURATION\n"
-                "                  stop a run whose script has run this long in wall time\n"
-                "                  without yielding, and report where it spins (default %s;\n"
-                "                  0: no watchdog)\n"
-                "  --quiet         print only each scenario's verdict and its failures\n"
-                "  --no-progress   no progress lines on stderr (one every 2s of a long run)\n"
-                "  --check         only check the files (and, with --out, their folders); run\n"
-                "                  nothing\n"
-                "  --live          play the plugin in real time from a browser page (see\n"
-                "                  --live --help)\n"
-                "  --compare OLD   play the files on build OLD and on this one (or --plugin\n"
-                "                  NEW) and compare them frame by frame (see --compare --help)\n"
-                "  --help          this text\n"
-                "\n"
-                "Scenario files: one command a line; # starts a comment; texts with spaces go in\n"
-                "double quotes (\\\" and \\\\ inside). Durations: 500ms, 2s, 1.5s, 1m30s: each\n"
-                "unit at most once, largest first (m, s, ms), at most %s.\n"
-                "\n"
-                "%s"
-                "\n"
-                "  The subject is the callout's driver (the ped the plugin has the game create\n"
-                "  as a random driver); partner N is the N-th ped the plugin created in the\n"
-                "  run: numbers go on counting from shift to shift.\n"
-                "\n"
-                "Conditions (any of them after `not` for the opposite):\n"
-                "%s"
-                "\n"
-                "Keys: %s.\n"
-                "\n"
-                "docs/scenarios.md describes the format with examples.\n",
-                static_cast<unsigned>(max_scenario_bytes >> 20), max_duration_text,
-                max_trace_limit_mib, max_screen_pixels, max_partner_number,
-                static_cast<unsigned>(max_name_chars), static_cast<unsigned>(max_pictures),
-                max_duration_text, static_cast<unsigned>(default_trace_limit_bytes >> 20),
-                max_trace_limit_mib, format_duration(default_watchdog_ms).c_str(),
-                max_duration_text, command_help().c_str(), condition_help().c_str(),
-                key_name_list());
-}
 
 // A line on stderr every two seconds of a long run, so a slow run shows it
 // is alive. Whole lines: they read the same on a terminal and in a log.
