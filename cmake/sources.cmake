@@ -277,6 +277,8 @@ set(VARNEL_GAME_PROCESS_BENCH_SOURCES bench/game_process_bench.cpp)
 # fuzz/: libFuzzer over whole sessions and over the scenario language.
 set(VARNEL_FUZZ_SESSION_SOURCES fuzz/fuzz_session.cpp)
 set(VARNEL_FUZZ_SCENARIO_SOURCES fuzz/fuzz_scenario.cpp)
+set(VARNEL_FUZZ_REQUEST_SOURCES fuzz/fuzz_live_request.cpp sim/live/request.cpp
+    sim/live/break_points.cpp)
 
 # Every list above, VARNEL_<NAME>_SOURCES, made absolute.
 get_directory_property(varnel_variables VARIABLES)

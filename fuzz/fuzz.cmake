@@ -27,5 +27,10 @@ target_link_libraries(varnel-fuzz PRIVATE varnel_chaos_fuzz)
 varnel_fuzz_target(varnel-fuzz-scenario ${VARNEL_FUZZ_SCENARIO_SOURCES})
 target_link_libraries(varnel-fuzz-scenario PRIVATE varnel_scenario_fuzz)
 
+# The live session's requests as the server reads them, and the scenario
+# lines they stand for.
+varnel_fuzz_target(varnel-fuzz-request ${VARNEL_FUZZ_REQUEST_SOURCES})
+target_link_libraries(varnel-fuzz-request PRIVATE varnel_scenario_fuzz)
+
 # What the fuzz preset builds: every fuzzer.
-add_custom_target(fuzzers DEPENDS varnel-fuzz varnel-fuzz-scenario)
+add_custom_target(fuzzers DEPENDS varnel-fuzz varnel-fuzz-scenario varnel-fuzz-request)
