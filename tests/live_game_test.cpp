@@ -61,6 +61,7 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
     done.frame = 486;
     done.tick = 107776;
     done.fade_level = -500;
+    done.fade_tick = 123456;
     done.subject = 0x10a;
     done.partners = 2;
     done.sounds.push_back({7, "SELECT", "HUD_FRONTEND_DEFAULT_SOUNDSET"});

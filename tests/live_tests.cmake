@@ -7,6 +7,12 @@ target_link_libraries(live_map_test PRIVATE varnel_live varnel_scenario)
 # Travel: a recording replayed to any frame and cut there.
 varnel_sim_test(live_travel_test ${VARNEL_LIVE_TRAVEL_TEST_SOURCES})
 target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)
+# Travel in a whole session: a go-to shows what first play showed, fades included.
+varnel_sim_test(live_travel_state_test ${VARNEL_LIVE_TRAVEL_STATE_TEST_SOURCES})
+target_link_libraries(live_travel_state_test PRIVATE varnel_live varnel_scenario)
+target_compile_definitions(live_travel_state_test
+                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
+add_dependencies(live_travel_state_test varnel_plugin)
 # Break points: --break-on and the page's inputs read, and the frames they stop.
 varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
 target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)

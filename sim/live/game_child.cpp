@@ -33,6 +33,10 @@ struct LiveGame {
     PlayOrder playing;
     FrameChangesSent sent; // the drawing and log sent so far
     CallNumbers numbers;   // each distinct call's readable text is sent once
+    // The fade the plugin asked for last and the tick it began, noted in
+    // every frame, replayed or live, so a go-to shows the fade first play did.
+    int fade_level = 0;
+    std::uint32_t fade_tick = 0;
 
     void report(GameReport kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
@@ -71,6 +75,11 @@ struct LiveGame {
     }
 
     void after_frame(Sim& sim, const RunWatch& watch) {
+        if (sim.world().fade_level != fade_level) {
+            // The fade began in the frame just drawn: one frame of it shows.
+            fade_level = sim.world().fade_level;
+            fade_tick = sim.now() - sim.frame_ms();
+        }
         send_frame_changes(sent, sim.world().screen.current, watch.log,
                            {static_cast<std::uint8_t>(GameReport::drawing),
                             static_cast<std::uint8_t>(GameReport::log)},
@@ -90,7 +99,7 @@ struct LiveGame {
     }
 };
 
-DoneReport done_report(ScenarioRun& run) {
+DoneReport done_report(ScenarioRun& run, const LiveGame& game) {
     DoneReport done;
     done.going = run.going();
     if (!done.going) {
@@ -100,7 +109,8 @@ DoneReport done_report(ScenarioRun& run) {
     const RunWatch& watch = run.watch();
     done.frame = sim.frame();
     done.tick = sim.now();
-    done.fade_level = sim.world().fade_level;
+    done.fade_level = game.fade_level;
+    done.fade_tick = game.fade_tick;
     done.subject = watch.subject;
     done.subject_vehicle = watch.subject_vehicle;
     done.partners = watch.partners.size();
@@ -169,7 +179,7 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
         if (order == GameOrder::play && decode(payload, game.playing)) {
             game.break_watch.fired = false;
             run.play(game.playing.command);
-            game.report(GameReport::done, encode(done_report(run)));
+            game.report(GameReport::done, encode(done_report(run, game)));
         } else if (order == GameOrder::breaks) {
             decode(payload, game.breaks.list);
         } else if (order == GameOrder::natives) {

@@ -313,6 +313,7 @@ std::string encode(const DoneReport& report) {
     out.u64(report.frame);
     out.u64(report.tick);
     put_int(out, report.fade_level);
+    out.u64(report.fade_tick);
     put_int(out, report.subject);
     put_int(out, report.subject_vehicle);
     out.u64(report.partners);
@@ -332,6 +333,7 @@ bool decode(std::string_view bytes, DoneReport& report) {
     report.frame = in.u64();
     report.tick = static_cast<std::uint32_t>(in.u64());
     report.fade_level = get_int(in);
+    report.fade_tick = static_cast<std::uint32_t>(in.u64());
     report.subject = get_int(in);
     report.subject_vehicle = get_int(in);
     report.partners = in.u64();

@@ -77,6 +77,7 @@ struct DoneReport {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
     int fade_level = 0;
+    std::uint32_t fade_tick = 0; // when that fade began, for the overlay
     int subject = 0, subject_vehicle = 0;
     std::uint64_t partners = 0;
     std::vector<SoundPlayed> sounds; // the frame's, which its picture names

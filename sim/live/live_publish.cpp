@@ -54,9 +54,8 @@ void LiveRun::publish() {
         {"subject", game.state.subject != 0},
         {"subject_vehicle", game.state.subject_vehicle != 0},
         {"models", game.models},
-        {"overlay",
-         overlay_json(game.state.view,
-                      fade_alpha(part->published.last_fade, part->published.fade_tick, game.tick))},
+        {"overlay", overlay_json(game.state.view, fade_alpha(game.state.fade_level,
+                                                             game.state.fade_tick, game.tick))},
         {"map", map_json(game.state.view)},
         {"breaks", break_points_json(breaks)},
     };

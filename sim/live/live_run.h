@@ -31,9 +31,6 @@ struct Publication {
     std::size_t log_at = 0;
     std::size_t recording_lines = static_cast<std::size_t>(-1);
     nlohmann::json models = nlohmann::json::array(); // the game's, once per run
-    // The fade the plugin asked for last, and the tick it began (the overlay).
-    int last_fade = 0;
-    std::uint32_t fade_tick = 0;
     LiveClock::time_point last{};
     bool due = true; // something changed since the last publication
 };

@@ -56,12 +56,6 @@ bool LiveRun::next(Command& out) {
             }
         }
         part->published.due = true;
-        const DoneReport& game = part->game.state;
-        if (game.fade_level != part->published.last_fade) {
-            // The fade began in the frame just drawn: one frame of it shows.
-            part->published.last_fade = game.fade_level;
-            part->published.fade_tick = game.tick - recording.frame_ms;
-        }
         if (part->input_before_frame) {
             part->input_before_frame = false;
             publish();

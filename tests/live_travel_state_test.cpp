@@ -1,0 +1,145 @@
+// A go-to shows what first play showed at that frame: the picture, the fade
+// overlay, the map, the HUD's state, the clock and the timeline, for frames
+// before, inside and after the fade going on duty makes; and playing on from
+// there goes on as first play did.
+#include "live/session.h"
+#include "live/shared.h"
+#include "scenario/parser.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the page is shown of one frame, but for what tells the present from
+// the past (the scrubber's end, "ahead", the cuts).
+struct Shown {
+    nlohmann::json state;
+    std::string svg;
+    std::string timeline;
+};
+
+Shown shown_of(const nlohmann::json& state, const LiveShared& shared) {
+    nlohmann::json kept;
+    for (const char* key : {"frame", "tick", "game_time", "overlay", "map", "partners", "subject",
+                            "subject_vehicle", "failure"}) {
+        kept[key] = state[key];
+    }
+    return {kept, shared.svg, shared.timeline};
+}
+
+struct Session {
+    LiveOptions options;
+    LiveShared shared;
+    std::thread thread;
+
+    Session() {
+        // The demo's opening: F8 puts the player on duty, fading the screen
+        // out and in again.
+        options.plugin_path = VARNEL_PLUGIN_PATH;
+        options.first_text = "hold F8 200ms\n";
+        std::vector<std::string> errors;
+        EXPECT_TRUE(parse_scenario_text(options.first_text, "first.scn", options.first, errors));
+        options.start_paused = true;
+        thread = std::thread([this] { run_live_session(options, shared); });
+    }
+    ~Session() {
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.quit = true;
+        }
+        shared.wake.notify_all();
+        thread.join();
+    }
+
+    // Inputs given together are taken together, before the next frame.
+    void controls(const std::vector<Control>& controls, int number = 0) {
+        std::lock_guard lock(shared.mutex);
+        for (const Control control : controls) {
+            LiveInput input;
+            input.kind = LiveInput::Kind::control;
+            input.control = control;
+            input.number = number;
+            shared.inputs.push_back(input);
+        }
+        shared.wake.notify_all();
+    }
+    void control(Control control, int number = 0) { controls({control}, number); }
+
+    // What is shown once the game stands paused at frame.
+    Shown at_frame(std::uint64_t frame) {
+        std::unique_lock lock(shared.mutex);
+        nlohmann::json state;
+        const bool came = shared.wake.wait_for(lock, 60s, [&] {
+            if (shared.state_json.empty() || !shared.inputs.empty()) {
+                return false;
+            }
+            state = nlohmann::json::parse(shared.state_json);
+            return state["frame"] == frame && state["paused"] == true;
+        });
+        EXPECT_TRUE(came) << "frame " << frame << " never shown; last: " << shared.state_json;
+        return came ? shown_of(state, shared) : Shown{};
+    }
+};
+
+void expect_same(const Shown& again, const Shown& first, const std::string& how) {
+    EXPECT_EQ(again.state.dump(), first.state.dump()) << how;
+    EXPECT_EQ(again.svg, first.svg) << how;
+    EXPECT_EQ(again.timeline, first.timeline) << how;
+}
+
+TEST(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
+    Session session;
+    // The hold's frames, then one by one through the fade out, the fade in
+    // and the first menu (1.5 s each way: about 94 frames).
+    const nlohmann::json opened = session.at_frame(13).state;
+    ASSERT_EQ(opened["frame"], 13);
+    std::vector<Shown> first(13 + 1);
+    first[13] = session.at_frame(13);
+    constexpr std::uint64_t last = 13 + 220;
+    for (std::uint64_t frame = 14; frame <= last; ++frame) {
+        session.control(Control::step);
+        first.push_back(session.at_frame(frame));
+    }
+    // Every kind of frame: before the fade, fading out, black, fading in,
+    // in the menu; and those where the fade turns.
+    std::set<std::uint64_t> targets;
+    float fade_before = 0;
+    bool faded = false;
+    for (std::uint64_t frame = 13; frame <= last; ++frame) {
+        const float fade = first[frame].state["overlay"]["fade"];
+        if (fade != fade_before || frame % 9 == 0) {
+            targets.insert(frame);
+        }
+        faded = faded || fade > 0.2f;
+        fade_before = fade;
+    }
+    ASSERT_TRUE(faded) << "the opening shows no fade";
+    for (auto at = targets.rbegin(); at != targets.rend(); ++at) {
+        session.control(Control::go_to, static_cast<int>(*at));
+        expect_same(session.at_frame(*at), first[*at], "go-to " + std::to_string(*at));
+    }
+
+    // Playing on from inside the fade: the new branch's frames are first
+    // play's.
+    for (const std::uint64_t from : {150u, 40u}) { // the later first: a cut ends the branch
+        session.control(Control::go_to, static_cast<int>(from));
+        session.at_frame(from);
+        session.controls({Control::resume, Control::pause});
+        for (std::uint64_t frame = from + 1; frame <= from + 3; ++frame) {
+            session.control(Control::step);
+            expect_same(session.at_frame(frame), first[frame],
+                        "played on from " + std::to_string(from));
+        }
+    }
+}
+
+} // namespace
