@@ -3,6 +3,7 @@
 // lines, which tab controls the session, and how a recording is written.
 #include "game/model_names.h"
 #include "game/plugin_facts.h"
+#include "live/game_protocol.h"
 #include "live/recording.h"
 #include "live/request.h"
 #include "live/server.h"
@@ -223,14 +224,21 @@ TEST(LiveRequest, InputsBecomeTheScenarioLinesTheyStandFor) {
         std::string error;
         ASSERT_TRUE(parse_live_input(c.body, input, error)) << c.body << ": " << error;
         EXPECT_EQ(scenario_line(input), c.line) << c.body;
+        Command command;
+        EXPECT_EQ(input_command(input, command, error), c.line[0] != '\0') << c.body;
         if (c.line[0] != '\0') {
-            // The line is one the scenario reader takes as a command.
+            // The line is one the scenario reader takes as the same command:
+            // what the recording writes replays in batch.
             Scenario scenario;
             std::vector<std::string> errors;
             EXPECT_TRUE(
                 parse_scenario_text(std::string("wait 16ms\n") + c.line, "x", scenario, errors))
                 << c.line;
-            EXPECT_EQ(scenario.commands.size(), 2u) << c.line;
+            ASSERT_EQ(scenario.commands.size(), 2u) << c.line;
+            Command parsed = scenario.commands[1];
+            parsed.line = command.line;
+            EXPECT_EQ(command.source, parsed.source);
+            EXPECT_EQ(encode(PlayOrder{command}), encode(PlayOrder{parsed})) << c.line;
         }
     }
 }

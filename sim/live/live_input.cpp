@@ -32,17 +32,11 @@ LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), share
     frame_command = one_frame.commands.front();
 }
 
-// A scenario line as the runner will run it; the line is parsed like any
-// file's, after a first line that keeps `screen` from being a setting.
-bool LiveRun::command_of(const std::string& line, Command& command) {
-    Scenario parsed;
-    std::vector<std::string> errors;
-    if (!parse_scenario_text("wait 0ms\n" + line + "\n", "live", parsed, errors) ||
-        parsed.commands.size() != 2) {
-        notice = errors.empty() ? "not a scenario line: " + line : errors.front();
+// An input's command, numbered by its line in the recording.
+bool LiveRun::command_of(const LiveInput& input, Command& command) {
+    if (!input_command(input, command, notice)) {
         return false;
     }
-    command = parsed.commands[1];
     command.line = static_cast<int>(recording.header_lines() + recording.played.size() + 1 +
                                     (recording.pending_frames > 0 ? 1 : 0));
     return true;
@@ -177,8 +171,8 @@ void LiveRun::take_input(const LiveInput& input) {
         cut_branch(); // played on from a past frame: a new branch
     }
     Command command;
-    const std::string line = scenario_line(input);
-    if (command_of(line, command)) {
+    if (command_of(input, command)) {
+        const std::string line = command.source;
         recording.add(line);
         part->pending.push_back(command);
         // The frame that sees it runs now, not at the next tick: the game

@@ -110,7 +110,7 @@ struct LiveRun {
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 
     LiveClock::duration frame_period() const;
-    bool command_of(const std::string& line, Command& command);
+    bool command_of(const LiveInput& input, Command& command);
     std::string event_refused(const LiveInput& input) const;
     void note_speed();
     // Saves the recording as a new file in --out; false when that failed

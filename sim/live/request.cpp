@@ -2,7 +2,9 @@
 
 #include "game/model_names.h"
 #include "game/plugin_facts.h"
+#include "scenario/grammar.h"
 #include "scenario/limits.h"
+#include "scenario/words.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -312,34 +315,87 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
     return true;
 }
 
-std::string scenario_line(const LiveInput& input) {
+namespace {
+
+// The words of the scenario line an input stands for.
+std::vector<std::string> scenario_words(const LiveInput& input) {
+    std::vector<std::string> words;
     switch (input.kind) {
     case LiveInput::Kind::key:
-        return (input.tap ? "press " : input.down ? "down " : "up ") + input.key;
+        words = {input.tap ? "press" : input.down ? "down" : "up", input.key};
+        break;
     case LiveInput::Kind::event: {
         const EventRow* row = find_event(input.action);
-        std::string line(row->line);
+        for (std::string_view rest = row->line; !rest.empty();) {
+            const std::size_t space = std::min(rest.find(' '), rest.size());
+            words.emplace_back(rest.substr(0, space));
+            rest.remove_prefix(std::min(space + 1, rest.size()));
+        }
         switch (row->argument) {
         case Argument::none:
             break;
         case Argument::partner:
         case Argument::wanted:
-            line += " " + std::to_string(input.number);
+            words.push_back(std::to_string(input.number));
             break;
         case Argument::model:
-            line += " " + input.model;
+            words.push_back(input.model);
             break;
         case Argument::size:
-            line += " " + std::to_string(input.width) + " " + std::to_string(input.height);
+            words.push_back(std::to_string(input.width));
+            words.push_back(std::to_string(input.height));
             break;
         }
-        return line;
+        break;
     }
     case LiveInput::Kind::control:
     case LiveInput::Kind::break_point:
         break;
     }
-    return {};
+    return words;
+}
+
+} // namespace
+
+std::string scenario_line(const LiveInput& input) {
+    std::string line;
+    for (const std::string& word : scenario_words(input)) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
+bool input_command(const LiveInput& input, Command& command, std::string& error) {
+    const std::vector<std::string> words = scenario_words(input);
+    const auto rows = command_rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& one) {
+        return !words.empty() && words.front() == one.name;
+    });
+    if (row == rows.end()) {
+        error = "not an input that plays";
+        return false;
+    }
+    Words line;
+    line.command = words.front();
+    for (const std::string& word : words) {
+        line.tokens.push_back(Token{word, false});
+    }
+    line.next = 1;
+    // Mid-run, as every input comes: `screen` there is a command, not a setting.
+    Scenario running;
+    running.commands.resize(1);
+    try {
+        if (!row->read(line, running, command)) {
+            error = "not a command that plays: " + line.command;
+            return false;
+        }
+        line.finish();
+    } catch (const LineError& failed) {
+        error = failed.message;
+        return false;
+    }
+    command.source = scenario_line(input);
+    return true;
 }
 
 std::string_view event_needs(const std::string& action) {

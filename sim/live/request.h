@@ -5,6 +5,7 @@
 #pragma once
 
 #include "live/break_points.h"
+#include "scenario/scenario.h"
 
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
 // NUMPAD2", "kill partner 2", "screen 1280 720"); empty for controls and break points, which
 // change nothing in the game.
 std::string scenario_line(const LiveInput& input);
+// The command a key or event input plays, read by the scenario grammar's own
+// reader, with its line as source; false and why in error when there is none.
+bool input_command(const LiveInput& input, Command& command, std::string& error);
 
 // What an event acts on, which must exist when it comes: the callout's
 // driver, its vehicle, the partner its number names; empty for an event that
