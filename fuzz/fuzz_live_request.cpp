@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 "\": " + (errors.empty() ? std::string() : errors.front()));
         }
     }
-    if (input.kind == LiveInput::Kind::break_point && input.action == "add") {
+    if (input.kind == LiveInput::Kind::break_point && !input.remove_break) {
         const std::string name = break_point_name(input.break_point);
         BreakPoint again;
         if (!parse_break_point(name, again, error) || break_point_name(again) != name) {
