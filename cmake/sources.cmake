@@ -71,7 +71,7 @@ set(VARNEL_PLATFORM_WIN32_SOURCES
 # game: the world and one file of natives per area.
 set(VARNEL_GAME_SOURCES
     sim/game/world.cpp
-    sim/game/world_view.cpp
+    sim/game/world_queries.cpp
     sim/game/model_names.cpp
     sim/game/native_table.cpp
     sim/game/game_signatures.cpp
@@ -173,7 +173,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/server.cpp
     sim/live/connections.cpp
     sim/live/recording.cpp
-    sim/live/world_view.cpp
+    sim/live/page_view.cpp
     sim/live/plugin_watch.cpp
     sim/live/live_input.cpp
     sim/live/live_publish.cpp

@@ -32,7 +32,7 @@ endforeach()
 # the header (the first fixture, read as the path after it) brings in what the
 # reader (the second, checked as the last path) may not include.
 foreach(case
-    "view_passes_on_world|sim/game/world_view.h|reads_the_view|sim/live/session.cpp|includes sim/game/world_view.h, which reaches sim/game/world.h, which the rule for sim/live/ does not allow"
+    "view_passes_on_world|sim/game/world_queries.h|reads_the_view|sim/live/session.cpp|includes sim/game/world_queries.h, which reaches sim/game/world.h, which the rule for sim/live/ does not allow"
     "sim_passes_on_plugin_calls|sim/sim.h|reads_the_session|sim/scenario/timeline.cpp|includes sim/sim.h, which reaches sim/host/plugin_calls.h, which the rule for sim/scenario/ does not allow"
     "sim_passes_on_plugin_calls|sim/sim.h|drives_the_session|sim/chaos/session.cpp|includes sim/driving.h, which reaches sim/host/plugin_calls.h through sim/sim.h, which the rule"
     "trace_passes_on_native_call|sim/host/trace.h|reads_the_trace|tests/trace_test.cpp|includes sim/host/trace.h, which reaches sim/game/native_call.h, which the rule for tests/ does not allow")

@@ -1,6 +1,6 @@
 // The live page's map: who each entity is.
 #include "game/world.h"
-#include "live/world_view.h"
+#include "live/page_view.h"
 #include "scenario/run_watch.h"
 
 #include <gtest/gtest.h>

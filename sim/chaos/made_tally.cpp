@@ -1,7 +1,7 @@
 #include "chaos/made_tally.h"
 
 #include "chaos/watched_calls.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "chaos/monitor.h"
 
 #include "game/plugin_facts.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The simulated game world's records: just enough of GTA V's state to play a
 // duty shift, answer every native the plugin calls, and let tests look
 // inside. What changes the world (creating, killing, loading) is game/world.h;
-// reading it, game/world_view.h.
+// reading it, game/world_queries.h.
 #pragma once
 
 #include "game/model_names.h"

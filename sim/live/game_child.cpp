@@ -2,10 +2,10 @@
 
 #include "compare/frame_capture.h"
 #include "compare/frame_changes.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 #include "live/game_protocol.h"
+#include "live/page_view.h"
 #include "live/text_sink.h"
-#include "live/world_view.h"
 #include "platform/fault_report.h"
 #include "platform/game_process.h"
 #include "scenario/game_run.h"

@@ -6,7 +6,7 @@
 
 #include "game/screen.h"
 #include "live/break_points.h"
-#include "live/world_view.h"
+#include "live/page_view.h"
 #include "scenario/scenario.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the log and the recording, published for the server's threads to read.
 #include "live/live_run.h"
 
-#include "live/world_view.h"
+#include "live/page_view.h"
 #include "picture/frame_picture.h"
 #include "scenario/runner.h"
 

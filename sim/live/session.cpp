@@ -1,7 +1,7 @@
 #include "live/session.h"
 
 #include "game/plugin_facts.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 #include "live/live_run.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"

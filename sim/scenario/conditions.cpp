@@ -1,6 +1,6 @@
 #include "scenario/conditions.h"
 
-#include "game/world_view.h"
+#include "game/world_queries.h"
 
 namespace {
 

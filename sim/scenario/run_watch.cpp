@@ -1,7 +1,7 @@
 #include "scenario/run_watch.h"
 
 #include "game/plugin_facts.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 #include "platform/growing_file.h"
 #include "scenario/scenario.h"
 

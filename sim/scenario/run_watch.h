@@ -5,7 +5,7 @@
 // partners).
 #pragma once
 
-#include "game/world_view.h"
+#include "game/world_queries.h"
 #include "host/trace.h"
 #include "scenario/screen_reading.h"
 

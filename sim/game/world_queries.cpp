@@ -1,4 +1,4 @@
-#include "game/world_view.h"
+#include "game/world_queries.h"
 
 const Entity* find_entity(const World& world, int handle) {
     const auto found = world.entities.find(handle);

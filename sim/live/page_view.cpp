@@ -1,7 +1,7 @@
-#include "live/world_view.h"
+#include "live/page_view.h"
 
 #include "game/model_names.h"
-#include "game/world_view.h"
+#include "game/world_queries.h"
 #include "scenario/run_watch.h"
 
 #include <algorithm>
