@@ -366,30 +366,18 @@ std::string scenario_line(const LiveInput& input) {
 }
 
 bool input_command(const LiveInput& input, Command& command, std::string& error) {
-    const std::vector<std::string> words = scenario_words(input);
-    const auto rows = command_rows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow& one) {
-        return !words.empty() && words.front() == one.name;
-    });
-    if (row == rows.end()) {
-        error = "not an input that plays";
-        return false;
+    std::vector<Token> tokens;
+    for (std::string& word : scenario_words(input)) {
+        tokens.push_back(Token{std::move(word), false});
     }
-    Words line;
-    line.command = words.front();
-    for (const std::string& word : words) {
-        line.tokens.push_back(Token{word, false});
-    }
-    line.next = 1;
     // Mid-run, as every input comes: `screen` there is a command, not a setting.
     Scenario running;
     running.commands.resize(1);
     try {
-        if (!row->read(line, running, command)) {
-            error = "not a command that plays: " + line.command;
+        if (!read_command(std::move(tokens), running, command)) {
+            error = "not an input that plays";
             return false;
         }
-        line.finish();
     } catch (const LineError& failed) {
         error = failed.message;
         return false;

@@ -5,7 +5,10 @@
 #include "scenario/limits.h"
 #include "scenario/output_names.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -203,6 +206,30 @@ bool read_picture(Words& words, Scenario& scenario, Command& command) {
     return true;
 }
 
+// press's meaning, naming the plugin's menu input window in milliseconds:
+// written out at compile time, so the row stays a constant.
+constexpr auto press_meaning = [] {
+    constexpr std::string_view before = "hold a key for one menu input window (";
+    constexpr std::string_view after = "ms)";
+    std::array<char, before.size() + 10 + after.size() + 1> text{};
+    std::size_t at = 0;
+    for (const char c : before) {
+        text[at++] = c;
+    }
+    char digits[10] = {};
+    std::size_t count = 0;
+    for (std::uint32_t left = menu_window_ms; count == 0 || left != 0; left /= 10) {
+        digits[count++] = static_cast<char>('0' + left % 10);
+    }
+    while (count > 0) {
+        text[at++] = digits[--count];
+    }
+    for (const char c : after) {
+        text[at++] = c;
+    }
+    return text;
+}();
+
 constexpr CommandRow commands[] = {
     {"start-tick", "start-tick N", "the clock's first tick (before any other command)",
      read_start_tick},
@@ -214,7 +241,7 @@ constexpr CommandRow commands[] = {
      "1280x720)",
      read_size},
     {"hold", "hold KEY [for] DURATION", "hold a key down, then release it", read_hold},
-    {"press", "press KEY", "hold a key for one menu input window (150ms)", read_press},
+    {"press", "press KEY", press_meaning.data(), read_press},
     {"down", "down KEY", "hold a key until released", read_down},
     {"up", "up KEY", "release a key", read_up},
     {"wait", "wait DURATION", "let the game run", read_wait},
@@ -268,6 +295,36 @@ std::string usage_lines(const char* usage, const char* meaning) {
 } // namespace
 
 std::span<const CommandRow> command_rows() { return commands; }
+
+bool read_command(std::vector<Token> tokens, Scenario& scenario, Command& command) {
+    Words words;
+    words.tokens = std::move(tokens);
+    if (words.done()) {
+        line_error("expected a command");
+    }
+    const Token head = words.tokens[words.next++];
+    words.command = head.text;
+    if (head.quoted) {
+        line_error("expected a command, got \"" + printable(head.text) + "\"");
+    }
+    const auto row = std::find_if(std::begin(commands), std::end(commands),
+                                  [&](const CommandRow& one) { return head.text == one.name; });
+    if (row == std::end(commands)) {
+        // Each name once: the rows of a command with two forms are neighbours.
+        std::string names;
+        std::string previous;
+        for (const CommandRow& one : commands) {
+            if (one.name != previous) {
+                names += previous.empty() ? "" : ", ";
+                names += previous = one.name;
+            }
+        }
+        line_error("expected a command (" + names + "), got '" + printable(head.text) + "'");
+    }
+    const bool plays = row->read(words, scenario, command);
+    words.finish();
+    return plays;
+}
 
 std::string command_help() {
     std::string text;

@@ -9,6 +9,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 struct CommandRow {
     const char* name;
@@ -30,6 +31,12 @@ struct ConditionRow {
 // each, with the same name and reader.
 std::span<const CommandRow> command_rows();
 std::span<const ConditionRow> condition_rows();
+
+// One line's words as the command its first names, read by that command's
+// row: into command, or into the scenario for a setting. True when it is a
+// command that plays; a line that is no command, or not one of its forms,
+// throws LineError saying why.
+bool read_command(std::vector<Token> tokens, Scenario& scenario, Command& command);
 
 // The rows as --help lists them: the usage, then the meaning from the 28th
 // column (on a line of its own when the usage is longer), lines wrapped

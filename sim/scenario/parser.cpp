@@ -18,31 +18,7 @@ constexpr std::size_t max_errors_shown = 20;
 
 // One command line into the scenario.
 void parse_line(std::vector<Token> tokens, Scenario& scenario, Command& command) {
-    Words words;
-    words.tokens = std::move(tokens);
-    const Token head = words.tokens[words.next++];
-    words.command = head.text;
-    if (head.quoted) {
-        line_error("expected a command, got \"" + printable(head.text) + "\"");
-    }
-    const auto rows = command_rows();
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [&](const CommandRow& one) { return head.text == one.name; });
-    if (row == rows.end()) {
-        // Each name once: the rows of a command with two forms are neighbours.
-        std::string names;
-        std::string previous;
-        for (const CommandRow& one : rows) {
-            if (one.name != previous) {
-                names += previous.empty() ? "" : ", ";
-                names += previous = one.name;
-            }
-        }
-        line_error("expected a command (" + names + "), got '" + printable(head.text) + "'");
-    }
-    const bool plays = row->read(words, scenario, command);
-    words.finish();
-    if (plays) {
+    if (read_command(std::move(tokens), scenario, command)) {
         scenario.commands.push_back(command);
     }
 }
