@@ -6,7 +6,7 @@
 #include "platform/stop_signals.h"
 #include "platform/wall_clock.h"
 #include "scenario/key_names.h"
-#include "scenario/parser.h"
+#include "scenario/run_output.h"
 #include "scenario/words.h"
 
 #include <algorithm>
@@ -25,11 +25,11 @@ std::string utc_stamp() { return utc_text(wall_seconds_now(), "%Y%m%d-%H%M%S"); 
 LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), shared(sh) {
     recording = recording_from(options.first, options.first_text, default_frame_ms);
     pace.paused = options.start_paused;
-    Scenario one_frame;
-    std::vector<std::string> errors;
-    parse_scenario_text("wait " + std::to_string(recording.frame_ms) + "ms\n", "live", one_frame,
-                        errors);
-    frame_command = one_frame.commands.front();
+    // One frame of the game, as the line "wait 16ms" reads.
+    frame_command.op = Command::Op::wait;
+    frame_command.ms = recording.frame_ms;
+    frame_command.line = 1;
+    frame_command.source = "wait " + format_duration(recording.frame_ms);
 }
 
 // An input's command, numbered by its line in the recording.
