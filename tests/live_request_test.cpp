@@ -398,7 +398,7 @@ TEST_F(LivePage, StateCarriesWhatThePageHasNotSeen) {
     shared.svg = "<svg/>";
     shared.timeline = "  0:00.000  key F8 down\n";
     shared.log = "#Varnel Log\r\n";
-    shared.state_json = R"({"frame":12})";
+    shared.state = {{"frame", 12}};
     auto json = nlohmann::json::parse(
         get("/api/state", "", {{"run", "2"}, {"svg", "7"}, {"tl", "12"}, {"log", "0"}}).body);
     EXPECT_FALSE(json.contains("svg")); // the page has this drawing

@@ -79,13 +79,13 @@ struct Session {
         std::unique_lock lock(shared.mutex);
         nlohmann::json state;
         const bool came = shared.wake.wait_for(lock, 60s, [&] {
-            if (shared.state_json.empty() || !shared.inputs.empty()) {
+            if (!shared.inputs.empty()) {
                 return false;
             }
-            state = nlohmann::json::parse(shared.state_json);
+            state = shared.state;
             return state["frame"] == frame && state["paused"] == true;
         });
-        EXPECT_TRUE(came) << "frame " << frame << " never shown; last: " << shared.state_json;
+        EXPECT_TRUE(came) << "frame " << frame << " never shown; last: " << shared.state.dump();
         return came ? shown_of(state, shared) : Shown{};
     }
 };

@@ -68,7 +68,7 @@ void LiveRun::publish() {
                           {"game_time", format_game_time(elapsed)}};
     }
     std::lock_guard lock(shared.mutex);
-    shared.state_json = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    shared.state = std::move(state);
     if (svg != shared.svg) {
         ++shared.svg_id;
     }

@@ -88,6 +88,7 @@ LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
         {"svg_id", shared.svg_id},
         {"saved", shared.saved},
         {"saved_whole", shared.saved_whole},
+        {"state", shared.state},
     };
     if (!granted.empty()) {
         json["token"] = granted;
@@ -97,12 +98,7 @@ LiveReply state_reply(LiveShared& shared, const LiveRequest& request, Clock::tim
     }
     add_chunk(json, "timeline", shared.timeline, same_run ? offset_param(request, "tl") : 0);
     add_chunk(json, "log", shared.log, same_run ? offset_param(request, "log") : 0);
-    LiveReply reply = json_reply(200, json);
-    // The session's own record, already JSON, goes in as it is.
-    reply.body.pop_back();
-    reply.body +=
-        ",\"state\":" + (shared.state_json.empty() ? std::string("{}") : shared.state_json) + "}";
-    return reply;
+    return json_reply(200, json);
 }
 
 // How long a game may show no frame while playing before inputs for it are

@@ -159,7 +159,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         {
             std::lock_guard lock(shared.mutex);
             ++shared.run;
-            shared.state_json.clear(); // until the new run's first frame
+            shared.state = nlohmann::json::object(); // until the new run's first frame
             shared.timeline.clear();
             shared.log.clear();
         }

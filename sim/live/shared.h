@@ -7,6 +7,8 @@
 #include "live/live_compare.h"
 #include "live/request.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,9 +43,10 @@ struct LiveShared {
     // Published by the session, at most every few tens of milliseconds.
     std::uint64_t run = 0;     // counts restarts: the timeline and log begin anew
     std::uint64_t version = 0; // counts publications: a page waits for the next
-    std::string state_json;    // the frame's overlays, the map, the controls' state
-    std::string svg;           // the frame as drawn
-    std::uint64_t svg_id = 0;  // changes when the drawing does
+    // The frame's overlays, the map, the controls' state; {} until a run's first frame.
+    nlohmann::json state = nlohmann::json::object();
+    std::string svg;          // the frame as drawn
+    std::uint64_t svg_id = 0; // changes when the drawing does
     std::string timeline;
     std::string log;
     std::string recording;               // the scenario played so far, but for its last frames
