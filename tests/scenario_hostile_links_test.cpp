@@ -1,6 +1,7 @@
 // Every file a run writes is made anew in its own folder: a link or a
 // hard-linked file standing at its name is replaced, never written through,
 // and a write cut short leaves the file as it was and says why.
+#include "live/live_trace.h"
 #include "scenario/run_folder.h"
 #include "scenario/run_output.h"
 #include "scenario_support.h"
@@ -216,4 +217,51 @@ TEST(VarnelSimLinks, ALiveSaveIsMadeAnewOrFailsWithExitStatus4) {
         }
         EXPECT_EQ(saves, c.scratch_taken ? 0 : 1);
     }
+}
+
+// A live session's trace is taken back to a past frame when the session
+// travels there. It is cut through the file it has open: a link put at its
+// name meanwhile (the file moved aside) is never followed, and the trace goes
+// on from the frame it was taken back to, its limit's closing line included.
+TEST(VarnelSimLinks, ALiveTraceTakenBackLeavesALinkAtItsNameAlone) {
+    const fs::path root = fresh_dir("live-trace");
+    const std::string precious(100, 'm');
+    write(root / "elsewhere" / "precious.txt", precious);
+    fs::create_directories(root / "run");
+    const fs::path name = root / "run" / "trace.txt";
+    const fs::path aside = root / "run" / "moved.txt";
+    LiveTrace trace;
+    live_trace_begin(trace, name.string());
+    // Room for four 14-byte lines: the fifth is cut.
+    trace.file.limit = 60;
+    const auto play = [&](std::uint64_t frame) {
+        live_trace_call(trace, frame, 100 + frame, "call(" + std::to_string(frame) + ")");
+        live_trace_frame(trace, frame);
+    };
+    for (std::uint64_t frame = 1; frame <= 3; ++frame) {
+        play(frame);
+    }
+    fs::rename(name, aside);
+    fs::create_symlink(root / "elsewhere" / "precious.txt", name);
+
+    live_trace_back_to(trace, 1);
+    EXPECT_EQ(trace.file.error, 0);
+    EXPECT_EQ(read_text(aside), "1 101 call(1)\n");
+    for (std::uint64_t frame = 2; frame <= 6; ++frame) {
+        play(frame);
+    }
+    const std::string closing =
+        "... trace cut here: it reached its limit of 0 MiB (--trace-limit)\n";
+    const std::string four = "1 101 call(1)\n2 102 call(2)\n3 103 call(3)\n4 104 call(4)\n";
+    // Taken back from past the cut, to before it: the cut comes again.
+    trace.file.file.flush();
+    EXPECT_EQ(read_text(aside), four + closing);
+    EXPECT_EQ(trace.frame_end.back(), four.size() + closing.size());
+    live_trace_back_to(trace, 3);
+    play(4);
+    play(5);
+    live_trace_end(trace);
+    EXPECT_EQ(read_text(aside), four + closing);
+    EXPECT_EQ(read_text(root / "elsewhere" / "precious.txt"), precious);
+    EXPECT_TRUE(fs::is_symlink(name));
 }

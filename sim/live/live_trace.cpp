@@ -2,31 +2,17 @@
 
 #include "scenario/runner.h"
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-void open_at_end(LiveTrace& trace, std::uint64_t size) {
-    trace.file.limit = default_trace_limit_bytes;
-    trace.file.written = size;
-    trace.file.error = 0;
-    trace.file.file.open(trace.path, std::ios::binary | std::ios::app);
-}
-
-} // namespace
-
 void live_trace_begin(LiveTrace& trace, const std::string& path) {
     live_trace_end(trace);
     trace.path = path;
     trace.frame_end.assign(1, 0);
     trace.cut_frame = 0;
+    trace.file.written = 0;
     trace.file.cut = false;
+    trace.file.error = 0;
     if (!path.empty()) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        open_at_end(trace, 0);
+        // Made anew, not to be written at its end: a cut moves the writing back.
+        trace.file.open(path, default_trace_limit_bytes);
     }
 }
 
@@ -35,12 +21,10 @@ void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
     if (frame > trace.frames() && trace.file.file.is_open() && !trace.file.cut) {
         trace.file.write(std::to_string(frame) + " " + std::to_string(tick) + " " + call);
         if (trace.file.cut) {
-            // The closing line is in the file but not counted as written.
+            // The closing line is not counted as written, but the frame ends after it.
             trace.cut_frame = frame;
-            trace.file.file.flush();
-            std::error_code ec;
-            const std::uintmax_t size = fs::file_size(trace.path, ec);
-            trace.file.written = ec ? trace.file.written : size;
+            const std::streamoff size = trace.file.file.stream.tellp();
+            trace.file.written = size >= 0 ? static_cast<std::uint64_t>(size) : trace.file.written;
         }
     }
 }
@@ -59,14 +43,14 @@ void live_trace_back_to(LiveTrace& trace, std::uint64_t frame) {
     if (trace.path.empty()) {
         return;
     }
-    trace.file.file.close();
-    std::error_code ec;
-    fs::resize_file(trace.path, trace.frame_end.back(), ec);
+    // Through the open file, never by its name: a link put there since is
+    // left alone, as every file the session writes.
+    trace.file.error = trace.file.file.cut_to(trace.frame_end.back());
+    trace.file.written = trace.frame_end.back();
     if (trace.cut_frame > frame) {
         trace.cut_frame = 0;
         trace.file.cut = false;
     }
-    open_at_end(trace, trace.frame_end.back());
 }
 
 void live_trace_end(LiveTrace& trace) {

@@ -49,3 +49,9 @@ constexpr const char* new_file_scratch_suffix = ".part";
 // path, made if missing; a link, a file linked elsewhere or anything but a
 // plain file there is refused.
 int open_run_file(const std::string& path, bool append, int& error);
+
+// Shortens the file open as fd (from open_run_file, opened anew) to size
+// bytes and moves its writing there: through the descriptor, so whatever was
+// put at the file's name meanwhile is never touched. 0, or the system's
+// error number.
+int cut_open_file(int fd, std::uint64_t size);

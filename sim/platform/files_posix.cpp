@@ -64,3 +64,11 @@ int open_run_file(const std::string& path, bool append, int& error) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+int cut_open_file(int fd, std::uint64_t size) {
+    const auto at = static_cast<off_t>(size);
+    if (ftruncate(fd, at) != 0 || lseek(fd, at, SEEK_SET) != at) {
+        return errno;
+    }
+    return 0;
+}

@@ -108,3 +108,11 @@ int open_run_file(const std::string& path, bool append, int& error) {
     }
     return fd;
 }
+
+int cut_open_file(int fd, std::uint64_t size) {
+    const auto at = static_cast<long long>(size);
+    if (const errno_t error = _chsize_s(fd, at); error != 0) {
+        return error;
+    }
+    return _lseeki64(fd, at, SEEK_SET) == at ? 0 : errno;
+}

@@ -71,6 +71,19 @@ int StreamedFile::open(const fs::path& path, std::ios::openmode mode) {
     return 0;
 }
 
+int StreamedFile::cut_to(std::uint64_t size) {
+    if (!buffer) {
+        return EBADF;
+    }
+    errno = 0;
+    stream.clear();
+    stream.flush();
+    if (!stream) {
+        return failed_write_error();
+    }
+    return cut_open_file(buffer->fd(), size);
+}
+
 int StreamedFile::close() {
     if (!buffer) {
         return 0;

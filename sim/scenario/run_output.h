@@ -22,6 +22,10 @@ struct StreamedFile {
     int open(const std::filesystem::path& path, std::ios::openmode mode = std::ios::out);
     bool is_open() const { return buffer != nullptr; }
     void flush() { stream.flush(); }
+    // Flushes, then shortens the file to size bytes through its descriptor
+    // and goes on writing there: 0, or the system's error number. Not for a
+    // file opened with std::ios::app.
+    int cut_to(std::uint64_t size);
     // Flushes and closes the file: 0, or the error number of a failed write.
     int close();
 };
