@@ -65,6 +65,20 @@ TEST(GameProcess, ASlipInAScriptIsReportedWithWhereItHappened) {
         EXPECT_NE(output.find("toggle_spotlight() at "), std::string::npos) << output;
         EXPECT_NE(output.find("src/duty/keybinds.cpp:"), std::string::npos) << output;
         EXPECT_NE(output.find("last 20 native calls:\n"), std::string::npos) << output;
+        // The calls read as the live page lists them, by the game's kinds:
+        // the player as a handle, the wanted level a number, booleans and
+        // floats as such; no raw slots.
+        EXPECT_NE(output.find("last native that returned: s2 get_player_wanted_level(0x0) -> 0\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(" s2 get_player_wanted_level(0x0) -> 0\nbacktrace:\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(" s2 set_text_centre(true)\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(" s2 set_text_scale(0.25, 0.27)\n"), std::string::npos) << output;
+        const std::size_t calls_end = output.find("backtrace:\n");
+        EXPECT_EQ(output.substr(0, calls_end).find("0x0000000000000000"), std::string::npos)
+            << output;
 
         const fs::path files = out / "spotlight";
         const std::string timeline = read_text(files / "timeline.txt");

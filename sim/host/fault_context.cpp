@@ -43,14 +43,17 @@ void describe_active_host(std::string& context) {
         context += line;
     } else if (!entries.empty()) {
         context +=
-            "last native that returned: " + format_trace_call(host->trace, entries.back()) + "\n";
+            "last native that returned: " + readable_trace_call(host->trace, entries.back()) + "\n";
     }
     const std::size_t shown =
         entries.size() < fault_context_calls ? entries.size() : fault_context_calls;
     if (shown > 0) {
         context += "last " + std::to_string(shown) + " native calls:\n";
         for (std::size_t i = entries.size() - shown; i < entries.size(); ++i) {
-            context += "  " + format_trace_entry(host->trace, entries[i]) + "\n";
+            // As the live page lists them: trace.txt keeps the raw slots.
+            context += "  " + std::to_string(entries[i].frame) + " " +
+                       std::to_string(entries[i].tick) + " " +
+                       readable_trace_call(host->trace, entries[i]) + "\n";
         }
     }
 }

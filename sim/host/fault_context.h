@@ -1,6 +1,7 @@
 // What the active host was doing, for a fault report: the frame and game
 // time, the script whose turn it was, the native being called or the last
-// one that returned, and the newest native calls.
+// one that returned, and the newest native calls, read as the live page
+// lists them (by the game's own kinds of their arguments).
 #pragma once
 
 #include <cstddef>
