@@ -1,6 +1,10 @@
 # varnel-sim --live: its request handling, and the page in a real browser.
 varnel_sim_test(live_request_test ${VARNEL_LIVE_REQUEST_TEST_SOURCES})
 target_link_libraries(live_request_test PRIVATE varnel_live varnel_scenario)
+# The bounds of every number an input takes, each also a seed of the request fuzzer.
+varnel_sim_test(live_request_limits_test ${VARNEL_LIVE_REQUEST_LIMITS_TEST_SOURCES})
+target_link_libraries(live_request_limits_test PRIVATE varnel_live varnel_scenario)
+target_compile_definitions(live_request_limits_test PRIVATE VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The map's roles: every callout's vehicle and driver.
 varnel_sim_test(live_map_test ${VARNEL_LIVE_MAP_TEST_SOURCES})
 target_link_libraries(live_map_test PRIVATE varnel_live varnel_scenario)
