@@ -1,6 +1,7 @@
 // Frame pictures: an SVG of what a frame drew, placed as the game places it,
 // and a PNG of it where a converter is installed.
 #include "picture/frame_picture.h"
+#include "platform/files.h"
 #include "ui_support.h"
 
 #include <cmath>
@@ -97,8 +98,10 @@ fs::path picture_dir() {
         fs::create_directories(dir);
         return dir;
     }
-    const fs::path dir = fs::path(testing::TempDir()) / "varnel-pictures";
-    fs::create_directories(dir);
+    // A folder of this run's own: every build's tests run at once on one
+    // machine, and another run's clean-up must not take these pictures.
+    const fs::path dir = make_temp_dir("varnel-pictures");
+    EXPECT_FALSE(dir.empty()) << temp_dir_problem();
     return dir;
 }
 
@@ -221,9 +224,12 @@ TEST(Picture, PngOfAMenuOverTheStatusLinesAndOfTheOffer) {
 
 TEST(Picture, PngWithoutAConverterIsRefused) {
     auto sim = offer_on_screen();
-    const fs::path path = fs::path(testing::TempDir()) / "varnel-no-converter.png";
+    const fs::path dir = make_temp_dir("varnel-no-converter");
+    ASSERT_FALSE(dir.empty()) << temp_dir_problem();
+    const fs::path path = dir / "no-converter.png";
     EXPECT_EQ(write_frame_png(sim->world().screen.current, 1920, 1080, path.string(),
                               "varnel-no-such-converter"),
               Conversion::no_converter);
     EXPECT_FALSE(fs::exists(path.string() + ".svg.tmp"));
+    remove_dir_tree(dir.string());
 }
