@@ -186,6 +186,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/live_travel.cpp
     sim/live/travel.cpp
     sim/live/break_points.cpp
+    sim/live/break_search.cpp
     sim/live/session.cpp
     sim/live/live_main.cpp
 )
@@ -263,6 +264,7 @@ set(VARNEL_LIVE_MAP_TEST_SOURCES tests/live_map_test.cpp)
 set(VARNEL_LIVE_SERVER_TEST_SOURCES tests/live_server_test.cpp)
 set(VARNEL_LIVE_TRAVEL_TEST_SOURCES tests/live_travel_test.cpp)
 set(VARNEL_LIVE_TRAVEL_STATE_TEST_SOURCES tests/live_travel_state_test.cpp)
+set(VARNEL_LIVE_BREAK_SEARCH_TEST_SOURCES tests/live_break_search_test.cpp)
 set(VARNEL_LIVE_COMPARE_TEST_SOURCES tests/live_compare_test.cpp)
 set(VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES tests/live_break_points_test.cpp)
 set(VARNEL_LIVE_GAME_TEST_SOURCES tests/live_game_test.cpp)

@@ -27,7 +27,7 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
          {"wait-until not menu \"Partners\" on \"None\" within 2s", "hold F9 250ms",
           "kill partner 2", "model available AIRBUS POLICE", "screen 1280 720",
           "target free-aim subject", "expect log \"KP0070\"", "picture shot"}) {
-        PlayOrder order{command_of(line), true, 41};
+        PlayOrder order{command_of(line), true, 41, true};
         order.command.line = 17;
         PlayOrder back;
         ASSERT_TRUE(decode(encode(order), back)) << line;
@@ -38,6 +38,7 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
         EXPECT_EQ(back.command.line, 17);
         EXPECT_TRUE(back.live);
         EXPECT_EQ(back.calls_after, 41u);
+        EXPECT_TRUE(back.scan);
     }
 
     // A break point on a native is found again by its name in the other process.
@@ -86,6 +87,15 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
     EXPECT_EQ(call_back.tick, call.tick);
     EXPECT_EQ(call_back.number, call.number);
     EXPECT_EQ(call_back.readable, call.readable);
+
+    const FrameReport frame{95, 101520,
+                            "log:KP0010: KORVAN.log line \"KEYBIND: KP0010\" at "
+                            "0:01.520 (frame 95)"};
+    FrameReport frame_back;
+    ASSERT_TRUE(decode(encode(frame), frame_back));
+    EXPECT_EQ(frame_back.frame, frame.frame);
+    EXPECT_EQ(frame_back.tick, frame.tick);
+    EXPECT_EQ(frame_back.break_held, frame.break_held);
 }
 
 TEST(GameProtocol, AMessageCutShortOrClaimingTooMuchIsNotRead) {

@@ -260,6 +260,7 @@ TEST(LiveRequest, ControlsAreReadOnceIntoTheirKind) {
         {R"({"type":"control","action":"go-to","number":12})", Control::go_to, false},
         {R"({"type":"control","action":"back"})", Control::back, false},
         {R"({"type":"control","action":"undo"})", Control::undo, false},
+        {R"({"type":"control","action":"back-to-break"})", Control::back_to_break, false},
     };
     for (const Case& c : cases) {
         LiveInput input;

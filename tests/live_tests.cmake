@@ -17,6 +17,12 @@ target_link_libraries(live_travel_state_test PRIVATE varnel_live varnel_scenario
 target_compile_definitions(live_travel_state_test
                            PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
 add_dependencies(live_travel_state_test varnel_plugin)
+# Back to the previous break point in a whole session.
+varnel_sim_test(live_break_search_test ${VARNEL_LIVE_BREAK_SEARCH_TEST_SOURCES})
+target_link_libraries(live_break_search_test PRIVATE varnel_live varnel_scenario)
+target_compile_definitions(live_break_search_test
+                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
+add_dependencies(live_break_search_test varnel_plugin)
 # Break points: --break-on and the page's inputs read, and the frames they stop.
 varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
 target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)
@@ -49,6 +55,7 @@ if(NOT VARNEL_SANITIZE)
         "live.browser.compare|live_compare_browser_test.py|180"
         "live.browser.travel|live_travel_browser_test.py|180"
         "live.browser.breaks|live_breaks_browser_test.py|240"
+        "live.browser.break_search|live_break_search_browser_test.py|120"
         "live.browser.plugin_faults|live_plugin_faults_browser_test.py|180"
         "live.browser.usability|live_usability_browser_test.py|180")
         string(REPLACE "|" ";" case "${case}")

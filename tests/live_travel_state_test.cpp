@@ -2,22 +2,13 @@
 // overlay, the map, the HUD's state, the clock and the timeline, for frames
 // before, inside and after the fade going on duty makes; and playing on from
 // there goes on as first play did.
-#include "live/session.h"
-#include "live/shared.h"
-#include "scenario/parser.h"
+#include "live_session_support.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // What the page is shown of one frame, but for what tells the present from
 // the past (the scrubber's end, "ahead", the cuts).
@@ -36,57 +27,24 @@ Shown shown_of(const nlohmann::json& state, const LiveShared& shared) {
     return {kept, shared.svg, shared.timeline};
 }
 
-struct Session {
-    LiveOptions options;
-    LiveShared shared;
-    std::thread thread;
-
-    Session() {
-        // The demo's opening: F8 puts the player on duty, fading the screen
-        // out and in again.
-        options.plugin_path = VARNEL_PLUGIN_PATH;
-        options.first_text = "hold F8 200ms\n";
-        std::vector<std::string> errors;
-        EXPECT_TRUE(parse_scenario_text(options.first_text, "first.scn", options.first, errors));
-        options.start_paused = true;
-        thread = std::thread([this] { run_live_session(options, shared); });
-    }
-    ~Session() {
-        {
-            std::lock_guard lock(shared.mutex);
-            shared.quit = true;
-        }
-        shared.wake.notify_all();
-        thread.join();
-    }
-
-    // Inputs given together are taken together, before the next frame.
-    void controls(const std::vector<Control>& controls, int number = 0) {
-        std::lock_guard lock(shared.mutex);
-        for (const Control control : controls) {
-            LiveInput input;
-            input.kind = LiveInput::Kind::control;
-            input.control = control;
-            input.number = number;
-            shared.inputs.push_back(input);
-        }
-        shared.wake.notify_all();
-    }
-    void control(Control control, int number = 0) { controls({control}, number); }
+// The demo's opening: F8 puts the player on duty, fading the screen out and
+// in again.
+struct Session : LiveSessionThread {
+    Session() : LiveSessionThread("hold F8 200ms\n") {}
 
     // What is shown once the game stands paused at frame.
     Shown at_frame(std::uint64_t frame) {
-        std::unique_lock lock(shared.mutex);
-        nlohmann::json state;
-        const bool came = shared.wake.wait_for(lock, 60s, [&] {
-            if (!shared.inputs.empty()) {
-                return false;
-            }
-            state = shared.state;
-            return state["frame"] == frame && state["paused"] == true;
-        });
-        EXPECT_TRUE(came) << "frame " << frame << " never shown; last: " << shared.state.dump();
-        return came ? shown_of(state, shared) : Shown{};
+        Shown shown;
+        state_when(
+            [&](const nlohmann::json& state) {
+                if (state["frame"] != frame || state["paused"] != true) {
+                    return false;
+                }
+                shown = shown_of(state, shared);
+                return true;
+            },
+            "frame " + std::to_string(frame));
+        return shown;
     }
 };
 

@@ -131,7 +131,7 @@ nlohmann::json break_points_json(const BreakPoints& points) {
     for (const BreakPoint& point : points.list) {
         list.push_back({{"id", point.id}, {"name", break_point_name(point)}});
     }
-    return {{"list", std::move(list)}, {"stopped", points.stopped}};
+    return {{"list", std::move(list)}, {"stopped", points.stopped}, {"searched", points.searched}};
 }
 
 void break_on_native(const BreakPoints& points, BreakWatch& seen, const TraceEntry& entry) {
@@ -200,9 +200,10 @@ bool break_after_frame(BreakPoints& points, BreakWatch& seen, const RunWatch& wa
     if (hit == nullptr) {
         return false;
     }
-    points.stopped = "stopped by " + break_point_name(*hit) + ": " + what + " at " +
-                     format_game_time(tick - watch.start_tick) + " (frame " +
-                     std::to_string(frame) + ")";
+    points.held = break_point_name(*hit) + ": " + what + " at " +
+                  format_game_time(tick - watch.start_tick) + " (frame " + std::to_string(frame) +
+                  ")";
+    points.stopped = "stopped by " + points.held;
     seen.fired = true;
     return true;
 }

@@ -47,8 +47,15 @@ std::string break_point_name(const BreakPoint& point);
 struct BreakPoints {
     std::vector<BreakPoint> list;
     int last_id = 0;
-    // "stopped at log:… — …": shown until the game plays on.
+    // The last that held, as the page names it, what happened and when:
+    // "log:KP0010: KORVAN.log line \"KEYBIND: KP0010\" at 0:01.520 (frame 95)".
+    std::string held;
+    // "stopped by " and held, or where going back to one led: shown until
+    // the game plays on.
     std::string stopped;
+    // What the last search back for one found, beside the form: shown until
+    // the game plays on.
+    std::string searched;
 };
 
 // Adds one (a copy of one already set is not added twice); false and why
@@ -72,7 +79,8 @@ struct BreakWatch {
 // Told of every native call of the run.
 void break_on_native(const BreakPoints& points, BreakWatch& seen, const TraceEntry& entry);
 // After every frame, once the run has read its log and screen. live: the
-// frame was played live; otherwise it only moves what was seen on. True
-// when a break point fired: points.stopped says which, at which game time.
+// frame was played live, or is scanned while searching back for a break
+// point; otherwise it only moves what was seen on. True when a break point
+// held: points.held and points.stopped say which, at which game time.
 bool break_after_frame(BreakPoints& points, BreakWatch& seen, const RunWatch& watch,
                        std::uint64_t frame, std::uint32_t tick, bool live);

@@ -85,8 +85,9 @@ struct LiveGame {
                             static_cast<std::uint8_t>(GameReport::log)},
                            pending);
         FrameReport frame{sim.frame(), sim.now(), {}};
-        if (break_after_frame(breaks, break_watch, watch, sim.frame(), sim.now(), playing.live)) {
-            frame.break_stop = breaks.stopped;
+        if (break_after_frame(breaks, break_watch, watch, sim.frame(), sim.now(),
+                              playing.live || playing.scan)) {
+            frame.break_held = breaks.held;
         }
         send_timeline();
         report(GameReport::frame, encode(frame));

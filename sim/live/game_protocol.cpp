@@ -201,6 +201,7 @@ std::string encode(const PlayOrder& order) {
     put_command(out, order.command);
     out.u64(order.live ? 1 : 0);
     out.u64(order.calls_after);
+    out.u64(order.scan ? 1 : 0);
     return out.bytes;
 }
 
@@ -209,6 +210,7 @@ bool decode(std::string_view bytes, PlayOrder& order) {
     get_command(in, order.command);
     order.live = in.u64() != 0;
     order.calls_after = in.u64();
+    order.scan = in.u64() != 0;
     return in.ok();
 }
 
@@ -295,7 +297,7 @@ std::string encode(const FrameReport& report) {
     WireWriter out;
     out.u64(report.frame);
     out.u64(report.tick);
-    out.text(report.break_stop);
+    out.text(report.break_held);
     return out.bytes;
 }
 
@@ -303,7 +305,7 @@ bool decode(std::string_view bytes, FrameReport& report) {
     WireReader in{bytes};
     report.frame = in.u64();
     report.tick = static_cast<std::uint32_t>(in.u64());
-    report.break_stop = in.text();
+    report.break_held = in.text();
     return in.ok();
 }
 

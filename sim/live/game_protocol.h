@@ -44,6 +44,9 @@ struct PlayOrder {
     // Calls of frames up to this one are not wanted: the parent holds them
     // (0: every call is).
     std::uint64_t calls_after = 0;
+    // Its frames, replayed, are scanned for break points that hold (each
+    // frame's report names the one), without stopping: a search back for one.
+    bool scan = false;
 };
 
 struct StartedReport {
@@ -69,7 +72,9 @@ struct LogReport {
 struct FrameReport {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
-    std::string break_stop; // a break point stopped this frame: which, as the page says it
+    // A break point held in this frame (it stops the game when played live):
+    // which, what happened and when, as BreakPoints::held says it.
+    std::string break_held;
 };
 
 struct DoneReport {

@@ -76,6 +76,7 @@ bool LiveRun::play(const Command& command) {
     // needs none of their calls.
     order.calls_after =
         std::min<std::uint64_t>(trace.frames(), compare_frames_kept(shared.compare));
+    order.scan = search.scanning && travel.replaying;
     if (!game_link_order(link, GameOrder::play, encode(order))) {
         return false;
     }
@@ -172,8 +173,10 @@ void LiveRun::take_report(GameReport kind, const std::string& payload) {
         game.frame = frame.frame;
         game.tick = frame.tick;
         game.frame_before_fault = frame.frame;
-        if (!frame.break_stop.empty()) {
-            breaks.stopped = frame.break_stop;
+        if (search.scanning) {
+            search_frame(search, frame.frame, frame.break_held);
+        } else if (!frame.break_held.empty()) {
+            breaks.stopped = "stopped by " + frame.break_held;
             part->break_watch.fired = true;
         }
         after_frame(frame.frame);
@@ -212,6 +215,7 @@ std::string LiveRun::natives_text() {
 }
 
 void LiveRun::finish_game(RunResult& result) {
+    search_run_ended();
     game_link_finish(
         link, [this](GameReport kind, const std::string& payload) { take_report(kind, payload); });
     if (!part->result_bytes.empty()) {

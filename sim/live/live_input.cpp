@@ -107,7 +107,9 @@ void LiveRun::take_input(const LiveInput& input) {
     if (input.kind == Kind::control) {
         const Control control = input.control;
         if (control != Control::pause && control != Control::save && control != Control::speed) {
-            breaks.stopped.clear(); // played on or gone elsewhere: the stop is past
+            // Played on or gone elsewhere: the stop, and what a search found, are past.
+            breaks.stopped.clear();
+            breaks.searched.clear();
         }
         if (travel_control(input)) {
             return;
@@ -145,6 +147,7 @@ void LiveRun::take_input(const LiveInput& input) {
         case Control::go_to:
         case Control::back:
         case Control::undo:
+        case Control::back_to_break:
             break; // travel_control's
         }
         part->published.due = true;
@@ -211,6 +214,10 @@ void LiveRun::wait_while_stopped() {
                 pace.steps = 0;
             } else if (control == Control::undo) {
                 undo();
+            } else if (control == Control::back_to_break) {
+                back_to_break(); // from the frame the run stopped at
+                pace.paused = true;
+                publish();
             } else if (control == Control::restart) {
                 part->end = End::restart;
             } else if (control == Control::save) {

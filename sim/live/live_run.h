@@ -3,6 +3,7 @@
 #pragma once
 
 #include "live/break_points.h"
+#include "live/break_search.h"
 #include "live/game_link.h"
 #include "live/live_trace.h"
 #include "live/plugin_watch.h"
@@ -104,6 +105,7 @@ struct LiveRun {
     std::uint64_t branch_frames = 0;
     std::uint64_t travel_to = 0;
     std::vector<Cut> cuts;
+    BreakSearch search;
     LiveTrace trace;
     GameLink link; // the run's game process
 
@@ -163,4 +165,18 @@ struct LiveRun {
     // The next piece of the replay, while there is one before its frame.
     bool replay_next(Command& out);
     void after_frame(std::uint64_t played);
+
+    // Back to the last frame before the one on screen in which a break
+    // point held, paused there, or told that none did (break_search.cpp);
+    // the page asks with the control {"action":"back-to-break"}.
+    void back_to_break();
+    // The frames a run of this branch can start from, ascending: frame 0 first.
+    std::vector<std::uint64_t> travel_starts() const;
+    // Replays the search's stretch, scanning it.
+    void scan_stretch();
+    // The stretch's replay has reached its end: on to the frame found, to
+    // the stretch before, or back to where the search began.
+    void search_arrived();
+    // A run ended by itself (a fault) in the middle of a search: it ends too.
+    void search_run_ended();
 };

@@ -26,6 +26,12 @@ bool LiveRun::replay_next(Command& out) {
         return true;
     }
     travel.replaying = false;
+    if (search.scanning) {
+        search_arrived(); // may replay on from here
+        if (travel.replaying) {
+            return replay_next(out);
+        }
+    }
     if (!travel.ahead()) {
         travel.script.clear();
         travel.next = 0;
@@ -69,6 +75,8 @@ bool LiveRun::travel_control(const LiveInput& input) {
         pace.speed = input.number; // noted once the branch goes on
     } else if (control == Control::undo) {
         undo();
+    } else if (control == Control::back_to_break) {
+        back_to_break();
     } else {
         if (control == Control::resume && travel.ahead()) {
             cut_branch();

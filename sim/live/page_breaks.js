@@ -1,9 +1,12 @@
 // The live page's break points: a kind and a text to add, the list with a
-// remove for each, and which one stopped the game.
+// remove for each, which one stopped the game, and what going back to the
+// previous one found.
 "use strict";
 let breaksShown = "";
 function showBreaks(breaks) {
   $("stopped").textContent = breaks.stopped;
+  // What going back to the previous break point found, or that none held.
+  $("break-searched").textContent = breaks.searched;
   const control = role === "control";
   $("break-add").disabled = !control;
   // Drawn again only when it changed, so a click on Remove is not lost.

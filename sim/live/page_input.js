@@ -27,8 +27,8 @@ function svgEl(name, attrs, text) {
 }
 
 // Why the last input was refused: shown until the next one is sent, beside
-// the form it came from (a break point's under the break point form, where
-// the eye is; any other in the events section).
+// the form it came from (a break point's, or going back to one, under the
+// break point form, where the eye is; any other in the events section).
 let refusal = "";
 let noticeAt = "notice";
 function showNotice(text) {
@@ -36,7 +36,7 @@ function showNotice(text) {
 }
 async function send(input) {
   refusal = "";
-  noticeAt = input.type === "break" ? "break-note" : "notice";
+  noticeAt = input.type === "break" || input.action === "back-to-break" ? "break-note" : "notice";
   showNotice("");
   try {
     const reply = await fetch("/api/input", {

@@ -89,7 +89,7 @@ struct ControlRow {
     std::string_view name;
     bool needs_game;
 };
-constexpr std::array<ControlRow, 10> controls = {{
+constexpr std::array<ControlRow, 11> controls = {{
     {"pause", true},
     {"resume", true},
     {"step", true},
@@ -100,8 +100,9 @@ constexpr std::array<ControlRow, 10> controls = {{
     {"go-to", false},
     {"back", false},
     {"undo", false},
+    {"back-to-break", false},
 }};
-static_assert(controls.size() == static_cast<std::size_t>(Control::undo) + 1);
+static_assert(controls.size() == static_cast<std::size_t>(Control::back_to_break) + 1);
 
 const ControlRow& control_row(Control control) {
     return controls[static_cast<std::size_t>(control)];

@@ -19,7 +19,19 @@ bool host_allowed(const std::string& host, int port);
 bool origin_allowed(const std::string& origin, int port);
 
 // The session's controls, which the page names "pause", "clock-wrap", "go-to"...
-enum class Control { pause, resume, step, speed, save, clock_wrap, restart, go_to, back, undo };
+enum class Control {
+    pause,
+    resume,
+    step,
+    speed,
+    save,
+    clock_wrap,
+    restart,
+    go_to,
+    back,
+    undo,
+    back_to_break
+};
 
 // Whether the control acts on the running game, and so is refused while none
 // runs; the others are the recording's (save, going back, Start over).

@@ -62,6 +62,12 @@ bool LiveRun::next(Command& out) {
         }
     }
     for (;;) {
+        if (part->end == End::travel) {
+            // A search back for a break point goes on to its next stretch, or
+            // to the frame it found: the inputs waiting are taken there, and
+            // the page is shown the frame it ends at, not one on the way.
+            return false;
+        }
         const std::deque<LiveInput> inputs = take_inputs();
         bool natives_wanted = false;
         {

@@ -1,0 +1,101 @@
+// The search back for a break point (break_search.h): where each stretch
+// starts, what its frames held, and the session's side of it.
+#include "live/break_search.h"
+
+#include "live/live_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::uint64_t search_start(const std::vector<std::uint64_t>& starts, std::uint64_t upper) {
+    const auto after = std::lower_bound(starts.begin(), starts.end(), upper);
+    return after == starts.begin() ? 0 : *(after - 1);
+}
+
+void search_frame(BreakSearch& search, std::uint64_t frame, const std::string& held) {
+    if (!held.empty() && frame > search.start && frame <= search.upper && frame >= search.held) {
+        search.held = frame;
+        search.held_text = held;
+    }
+}
+
+namespace {
+
+void tell_terminal(const std::string& text) {
+    std::printf("session: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+std::vector<std::uint64_t> LiveRun::travel_starts() const {
+    // Where the checkpoints plug in: until they do, a fresh game replays
+    // every stretch from frame 0.
+    return {0};
+}
+
+void LiveRun::back_to_break() {
+    search = BreakSearch{};
+    if (breaks.list.empty()) {
+        breaks.searched = "no break points are set: add one, then go back to where it held";
+        tell_terminal(breaks.searched);
+        return;
+    }
+    search.from = frame;
+    if (frame <= 1) {
+        // Frame 0 is the game before its first frame: nothing held in it.
+        search_arrived();
+        return;
+    }
+    search.scanning = true;
+    search.upper = frame - 1;
+    scan_stretch();
+}
+
+void LiveRun::scan_stretch() {
+    search.start = search_start(travel_starts(), search.upper);
+    search.held = 0;
+    search.held_text.clear();
+    breaks.searched = "searching back from frame " + std::to_string(search.from) + ": frames " +
+                      std::to_string(search.start + 1) + " to " + std::to_string(search.upper) +
+                      "…";
+    // A fresh game replays from frame 0 (the only start yet) to the
+    // stretch's end, its frames scanned (play() asks so while scanning).
+    travel_to = search.upper;
+    pace.paused = true;
+    pace.steps = 0;
+    part->published.due = true;
+    part->end = End::travel;
+}
+
+void LiveRun::search_arrived() {
+    search.scanning = false;
+    const std::string from = std::to_string(search.from);
+    if (search.held != 0) {
+        breaks.stopped = "back at " + search.held_text;
+        breaks.searched = "the last break point before frame " + from + " held in frame " +
+                          std::to_string(search.held) + ": " + search.held_text;
+        tell_terminal("back from frame " + from + " to " + search.held_text);
+        go_to(search.held);
+        return;
+    }
+    if (search.start > 0) {
+        search.scanning = true;
+        search.upper = search.start;
+        scan_stretch();
+        return;
+    }
+    breaks.searched = "no break point held before frame " + from + " (searched back to frame 0)";
+    tell_terminal(breaks.searched);
+    if (frame != search.from) {
+        go_to(search.from); // back where it began
+    }
+}
+
+void LiveRun::search_run_ended() {
+    if (search.scanning && part->end != End::travel) {
+        search.scanning = false;
+        breaks.searched =
+            "the search back from frame " + std::to_string(search.from) + " ended with the run";
+    }
+}

@@ -1,0 +1,30 @@
+// Going back to the last frame before the one on screen in which a break
+// point held, as rr's reverse-continue does. Break points never stop a
+// replay; this search is what gives them a past. The stretch before the
+// frame is replayed from the nearest start before it (frame 0, or a
+// checkpoint), its frames scanned in the game process; when none held there,
+// the stretch before that start, and so on back to frame 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BreakSearch {
+    bool scanning = false;   // a stretch is being replayed and scanned
+    std::uint64_t from = 0;  // the frame searched back from
+    std::uint64_t start = 0; // the stretch: the frames after this start...
+    std::uint64_t upper = 0; // ...up to this one
+    // The last frame of the stretch in which a break point held (0: none
+    // yet), and which, as BreakPoints::held says it.
+    std::uint64_t held = 0;
+    std::string held_text;
+};
+
+// The start a stretch ending at upper replays from: the last of starts
+// (ascending, frame 0 first) before upper, so that it scans at least one frame.
+std::uint64_t search_start(const std::vector<std::uint64_t>& starts, std::uint64_t upper);
+
+// A frame the stretch's replay played, and the break point that held in it
+// (empty: none); noted when it lies inside the stretch.
+void search_frame(BreakSearch& search, std::uint64_t frame, const std::string& held);

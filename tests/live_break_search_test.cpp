@@ -1,0 +1,124 @@
+// Back to the previous break point in a whole session: the last frame
+// strictly before the one on screen in which a break point held, found by
+// replaying and scanning the frames before it; none, said so; no break
+// points, said at once. Every break point here is added after its frames were
+// first played, which is what the search is for.
+#include "live_session_support.h"
+
+#include "scenario/runner.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t frame_ms = 16;
+
+// On duty as the demo goes, then fire and rescue, and two seconds later the
+// paramedics: each key's line is written in the first frame that sees it
+// down (the key commands are idle by then), so in the frame after its hold
+// begins.
+constexpr const char* first_file =
+    "hold F8 200ms\n"
+    "wait-until menu \"Select Officer\" on \"Male LSPD\" within 5s\n"
+    "press BACK\n"
+    "wait-until menu \"Partners\" on \"None\" within 2s\n"
+    "press SPACE\n"
+    "wait-until menu \"Select Vehicle\" on \"LSPD Stanier\" within 2s\n"
+    "press SPACE\n"
+    "wait-until not menu within 2s\n"
+    "wait 2.5s\n"
+    "hold F5 200ms\n"
+    "wait 2s\n"
+    "hold F6 200ms\n"
+    "wait 1s\n";
+
+struct Session : LiveSessionThread {
+    Session() : LiveSessionThread(first_file) {}
+
+    void add_break(const char* written) {
+        LiveInput input;
+        input.kind = LiveInput::Kind::break_point;
+        std::string error;
+        ASSERT_TRUE(parse_break_point(written, input.break_point, error)) << error;
+        inputs({input});
+    }
+    // Back to the break point before frame from, where the game is paused.
+    nlohmann::json back_from(std::uint64_t from) {
+        // A go-to clears what the last search found: so the state waited
+        // for is one published after it.
+        control(Control::go_to, static_cast<int>(from));
+        state_when(
+            [&](const nlohmann::json& state) {
+                return state["frame"] == from && state["paused"] == true &&
+                       state["breaks"]["searched"] == "";
+            },
+            "frame " + std::to_string(from));
+        control(Control::back_to_break);
+        return state_when(
+            [](const nlohmann::json& state) {
+                const std::string searched = state["breaks"]["searched"];
+                return state["paused"] == true && !searched.empty() &&
+                       searched.find("searching") == std::string::npos;
+            },
+            "the search's end from frame " + std::to_string(from));
+    }
+};
+
+TEST(LiveBreakSearch, GoesToTheLastFrameBeforeInWhichABreakPointHeld) {
+    Session session;
+    const nlohmann::json end = session.state_when(
+        [](const nlohmann::json& state) { return state["paused"] == true; }, "the first file");
+    const std::uint64_t frames = end["frames"];
+    const std::uint64_t hold = wait_frames(200, frame_ms);
+    const std::uint64_t f6_down = frames - wait_frames(1000, frame_ms) - hold;
+    const std::uint64_t f5_down = f6_down - wait_frames(2000, frame_ms) - hold;
+    const std::uint64_t fire = f5_down + 1, paramedics = f6_down + 1;
+
+    // None set: said at once, the game left where it is.
+    session.control(Control::back_to_break);
+    const nlohmann::json none_set = session.state_when(
+        [](const nlohmann::json& state) { return state["breaks"]["searched"] != ""; },
+        "no break points");
+    EXPECT_EQ(none_set["breaks"]["searched"],
+              "no break points are set: add one, then go back to where it held");
+    EXPECT_EQ(none_set["frame"], frames);
+
+    session.add_break("log:KEYBIND: KP003");
+    const struct {
+        std::uint64_t from;
+        std::uint64_t found; // 0: none held before it
+    } cases[] = {
+        {frames, paramedics}, {paramedics + 40, paramedics},
+        {paramedics, fire}, // the one held in the frame on screen does not count
+        {fire + 1, fire},     {fire, 0},
+        {fire - 1, 0},        {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.from));
+        const nlohmann::json found = session.back_from(c.from);
+        const std::string searched = found["breaks"]["searched"];
+        if (c.found == 0) {
+            EXPECT_EQ(found["frame"], c.from);
+            EXPECT_EQ(searched, "no break point held before frame " + std::to_string(c.from) +
+                                    " (searched back to frame 0)");
+            EXPECT_EQ(found["breaks"]["stopped"], "");
+            continue;
+        }
+        EXPECT_EQ(found["frame"], c.found);
+        const std::string line = c.found == fire ? "KEYBIND: KP0030" : "KEYBIND: KP0031";
+        const std::string stopped = found["breaks"]["stopped"];
+        EXPECT_EQ(
+            stopped.rfind("back at log:KEYBIND: KP003: KORVAN.log line \"" + line + "\" at ", 0),
+            0u)
+            << stopped;
+        EXPECT_NE(stopped.find("(frame " + std::to_string(c.found) + ")"), std::string::npos)
+            << stopped;
+        EXPECT_EQ(searched.rfind("the last break point before frame " + std::to_string(c.from) +
+                                     " held in frame " + std::to_string(c.found) + ": ",
+                                 0),
+                  0u)
+            << searched;
+    }
+}
+
+} // namespace
