@@ -1,56 +1,22 @@
-// The live page's server, request by request: which hosts and origins it
-// answers, what it serves, which inputs it takes and how they become scenario
-// lines, which tab controls the session, and how a recording is written.
+// The live page's inputs, as outside input: which hosts and origins the
+// server answers, which inputs it takes, and how they become the scenario
+// lines and commands they stand for.
 #include "game/model_names.h"
-#include "game/plugin_facts.h"
 #include "live/game_protocol.h"
-#include "live/recording.h"
 #include "live/request.h"
-#include "live/server.h"
+#include "live_page_fixture.h"
 #include "scenario/parser.h"
-#include "scenario/words.h"
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int port = 8765;
-using Clock = std::chrono::steady_clock;
-
-struct LivePage : ::testing::Test {
-    LiveShared shared;
-    Clock::time_point now = Clock::now();
-
-    void SetUp() override { shared.port = port; }
-
-    LiveReply get(const std::string& path, const std::string& token = "",
-                  std::map<std::string, std::string> params = {}) {
-        LiveRequest request{"GET", path, "127.0.0.1:8765", "", token, "", std::move(params)};
-        return handle_request(shared, request, now);
-    }
-    LiveReply post(const std::string& body, const std::string& token) {
-        LiveRequest request{
-            "POST", "/api/input", "127.0.0.1:8765", "http://127.0.0.1:8765", token, body, {}};
-        return handle_request(shared, request, now);
-    }
-    // The first tab to ask for the state is given control.
-    std::string take_control() {
-        const auto json = nlohmann::json::parse(get("/api/state").body);
-        EXPECT_EQ(json["role"], "control");
-        return json.value("token", "");
-    }
-};
+constexpr int port = live_test_port;
 
 TEST(LiveRequest, HostsAndOriginsOfTheLoopbackOnly) {
     struct Case {
@@ -75,60 +41,6 @@ TEST(LiveRequest, HostsAndOriginsOfTheLoopbackOnly) {
     EXPECT_FALSE(origin_allowed("null", port));
     EXPECT_FALSE(origin_allowed("https://127.0.0.1:8765", port));
     EXPECT_FALSE(origin_allowed("http://127.0.0.1:8765/path", port));
-}
-
-TEST_F(LivePage, RefusesForeignHostsAndOriginsOnEveryPath) {
-    for (const char* path : {"/", "/api/state", "/api/recording", "/api/tables"}) {
-        LiveRequest rebound{"GET", path, "attacker.example:8765", "", "", "", {}};
-        EXPECT_EQ(handle_request(shared, rebound, now).status, 403) << path;
-        LiveRequest cross{"GET", path, "127.0.0.1:8765", "http://attacker.example", "", "", {}};
-        EXPECT_EQ(handle_request(shared, cross, now).status, 403) << path;
-    }
-    const std::string token = take_control();
-    // A form posted from another page, and a post without any origin.
-    LiveRequest foreign{"POST",
-                        "/api/input",
-                        "127.0.0.1:8765",
-                        "http://attacker.example",
-                        token,
-                        R"({"type":"key","key":"F8","down":true})",
-                        {}};
-    EXPECT_EQ(handle_request(shared, foreign, now).status, 403);
-    foreign.origin.clear();
-    EXPECT_EQ(handle_request(shared, foreign, now).status, 403);
-    EXPECT_TRUE(shared.inputs.empty());
-}
-
-TEST_F(LivePage, ServesItsPageAndDataOnly) {
-    const LiveReply page = get("/");
-    EXPECT_EQ(page.status, 200);
-    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
-    EXPECT_NE(page.body.find("<title>Varnel live</title>"), std::string::npos);
-    // The page loads nothing from anywhere else: the only address in it is
-    // the SVG namespace's name.
-    const std::string svg_namespace = "http://www.w3.org/2000/svg";
-    for (std::size_t at = page.body.find("http"); at != std::string::npos;
-         at = page.body.find("http", at + 1)) {
-        EXPECT_EQ(page.body.compare(at, svg_namespace.size(), svg_namespace), 0)
-            << page.body.substr(at, 40);
-    }
-    EXPECT_EQ(page.body.find(" src="), std::string::npos);
-    shared.recording = "start-tick 100000\n";
-    const LiveReply recording = get("/api/recording");
-    EXPECT_EQ(recording.body, "start-tick 100000\n");
-    EXPECT_NE(recording.disposition.find("attachment"), std::string::npos);
-    // The branch undo would put back: none before a cut.
-    EXPECT_EQ(get("/api/recording/cut").status, 404);
-    shared.cut_recording = "# Cut from the live session at frame 3\nwait 16ms\n";
-    const LiveReply cut = get("/api/recording/cut");
-    EXPECT_EQ(cut.body, shared.cut_recording);
-    EXPECT_NE(cut.disposition.find("attachment"), std::string::npos);
-    for (const char* path :
-         {"/index.html", "/../etc/passwd", "/api", "/api/state/x", "/favicon.ico"}) {
-        EXPECT_EQ(get(path).status, 404) << path;
-    }
-    LiveRequest put{"PUT", "/api/input", "127.0.0.1:8765", "", "", "", {}};
-    EXPECT_EQ(handle_request(shared, put, now).status, 404);
 }
 
 TEST_F(LivePage, InputsAreCheckedLikeScenarioInput) {
@@ -272,66 +184,6 @@ TEST(LiveRequest, ControlsAreReadOnceIntoTheirKind) {
     }
 }
 
-// The page takes its keys and events from the server, so it sends only what
-// the server takes: each of the plugin's keys once, with the browser keys
-// that play it; each event the server takes, with what it needs, and a
-// button of the page for it and for nothing else.
-TEST_F(LivePage, TablesHoldTheKeysAndEventsThePageSends) {
-    const LiveReply reply = get("/api/tables");
-    ASSERT_EQ(reply.status, 200);
-    const auto tables = nlohmann::json::parse(reply.body);
-    ASSERT_EQ(tables["keys"].size(), std::size(key_rows));
-    std::set<std::string> browser_codes;
-    for (std::size_t i = 0; i < std::size(key_rows); ++i) {
-        const auto& key = tables["keys"][i];
-        EXPECT_EQ(key["key"], key_rows[i].name);
-        EXPECT_EQ(key["action"], key_rows[i].action);
-        EXPECT_FALSE(key["label"].get<std::string>().empty()) << key;
-        EXPECT_FALSE(key["browser"].empty()) << key;
-        for (const auto& code : key["browser"]) {
-            EXPECT_TRUE(browser_codes.insert(code.get<std::string>()).second) << code;
-        }
-        LiveInput input;
-        std::string error;
-        EXPECT_TRUE(parse_live_input(R"({"type":"key","key":")" + key["key"].get<std::string>() +
-                                         R"(","down":true})",
-                                     input, error))
-            << key << ": " << error;
-    }
-
-    // Each argument as the page fills it in.
-    const std::map<std::string, std::string> arguments = {
-        {"none", ""},
-        {"partner", R"(,"number":1)"},
-        {"wanted", R"(,"number":2)"},
-        {"model", R"(,"model":"POLICE")"},
-        {"size", R"(,"width":1280,"height":720)"},
-    };
-    const std::set<std::string> needs = {"", "subject", "subject_vehicle", "partners"};
-    std::set<std::string> events;
-    for (const auto& row : tables["events"]) {
-        const std::string name = row["event"];
-        events.insert(name);
-        EXPECT_EQ(event_needs(name), row["needs"].get<std::string>()) << name;
-        EXPECT_EQ(needs.count(row["needs"]), 1u) << row;
-        ASSERT_EQ(arguments.count(row["argument"]), 1u) << row;
-        LiveInput input;
-        std::string error;
-        EXPECT_TRUE(parse_live_input(R"({"type":"event","action":")" + name + '"' +
-                                         arguments.at(row["argument"]) + "}",
-                                     input, error))
-            << name << ": " << error;
-    }
-    std::set<std::string> buttons;
-    const std::string page = live_page_html;
-    const std::regex button("data-event=\"([^\"]*)\"");
-    for (auto at = std::sregex_iterator(page.begin(), page.end(), button);
-         at != std::sregex_iterator(); ++at) {
-        buttons.insert((*at)[1]);
-    }
-    EXPECT_EQ(buttons, events);
-}
-
 // One rule for model names: every name the game knows, in the case the page
 // lists it or any other, is taken, and plays as the scenario line; a name the
 // game does not know is refused here as a scenario file's would be.
@@ -371,148 +223,4 @@ TEST(LiveRequest, ModelNamesByTheScenarioRule) {
     }
 }
 
-TEST_F(LivePage, ASecondTabWatchesUntilTheFirstHasGone) {
-    const std::string first = take_control();
-    ASSERT_FALSE(first.empty());
-    const auto second = nlohmann::json::parse(get("/api/state").body);
-    EXPECT_EQ(second["role"], "watch");
-    EXPECT_FALSE(second.contains("token"));
-    EXPECT_NE(second["message"].get<std::string>().find("only watches"), std::string::npos);
-    // A watching tab's inputs are refused, saying why.
-    const LiveReply refused = post(R"({"type":"control","action":"pause"})", "");
-    EXPECT_EQ(refused.status, 403);
-    EXPECT_NE(refused.body.find("watches"), std::string::npos);
-    // The first tab keeps control while it asks; once it stops, the next
-    // tab to ask takes over.
-    now += controller_timeout / 2;
-    EXPECT_EQ(nlohmann::json::parse(get("/api/state", first).body)["role"], "control");
-    now += controller_timeout + std::chrono::seconds(1);
-    const auto taken = nlohmann::json::parse(get("/api/state").body);
-    EXPECT_EQ(taken["role"], "control");
-    EXPECT_NE(taken.value("token", ""), first);
-    EXPECT_EQ(post(R"({"type":"control","action":"pause"})", first).status, 403);
-}
-
-TEST_F(LivePage, StateCarriesWhatThePageHasNotSeen) {
-    shared.run = 2;
-    shared.svg_id = 7;
-    shared.svg = "<svg/>";
-    shared.timeline = "  0:00.000  key F8 down\n";
-    shared.log = "#Varnel Log\r\n";
-    shared.state = {{"frame", 12}};
-    auto json = nlohmann::json::parse(
-        get("/api/state", "", {{"run", "2"}, {"svg", "7"}, {"tl", "12"}, {"log", "0"}}).body);
-    EXPECT_FALSE(json.contains("svg")); // the page has this drawing
-    EXPECT_EQ(json["timeline"]["text"], "key F8 down\n");
-    EXPECT_EQ(json["log"]["text"], "#Varnel Log\r\n");
-    EXPECT_EQ(json["state"]["frame"], 12);
-    // After a restart (another run) everything comes again from the start.
-    json = nlohmann::json::parse(
-        get("/api/state", "", {{"run", "1"}, {"svg", "7"}, {"tl", "12"}}).body);
-    EXPECT_EQ(json["svg"], "<svg/>");
-    EXPECT_EQ(json["timeline"]["at"], 0);
-    // Offsets past the end, or not numbers, give nothing wrong.
-    json = nlohmann::json::parse(
-        get("/api/state", "", {{"run", "2"}, {"tl", "999999"}, {"log", "-1"}}).body);
-    EXPECT_EQ(json["timeline"]["text"], "");
-    EXPECT_EQ(json["log"]["at"], 0);
-}
-
-TEST(LiveRecording, FramesBecomeWholeWaits) {
-    Scenario first;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(
-        parse_scenario_text("start-tick 0xFFFF0000\nscreen 1280 720\nhold F8 200ms  # on duty\n",
-                            "first.scn", first, errors));
-    Recording recording = recording_from(
-        first, "start-tick 0xFFFF0000\nscreen 1280 720\nhold F8 200ms  # on duty\n", 16);
-    recording.frame();
-    recording.frame();
-    recording.add("down NUMPAD2");
-    recording.add("# speed x4");
-    for (int i = 0; i < 10; ++i) {
-        recording.frame();
-    }
-    recording.add("up NUMPAD2");
-    recording.frame();
-    const std::string text = recording.text("test build");
-    EXPECT_NE(
-        text.find(
-            "start-tick 4294901760\nscreen 1280 720\nhold F8 200ms  # on duty\n# live from here\n"
-            "wait 32ms\ndown NUMPAD2\n# speed x4\nwait 160ms\nup NUMPAD2\nwait 16ms\n"),
-        std::string::npos)
-        << text;
-    Scenario replay;
-    ASSERT_TRUE(parse_scenario_text(text, "replay.scn", replay, errors));
-    EXPECT_EQ(replay.start_tick, 0xFFFF0000u);
-    EXPECT_EQ(replay.screen_w, 1280);
-    EXPECT_EQ(replay.commands.size(), 6u);
-    // The first played line's number in the file, for the runner's messages.
-    EXPECT_EQ(replay.commands[1].line, static_cast<int>(recording.header_lines() + 1));
-}
-
 } // namespace
-
-// Travel's cut: the recording keeps exactly the lines of its text before the
-// cut, then what of the cut line was played, and not one line more; with or
-// without a canvas line among the settings.
-TEST(LiveRecording, ACutKeepsExactlyTheLinesPlayedBeforeIt) {
-    struct Case {
-        int line;                      // where the cut falls, counted from 1 in the text
-        std::vector<std::string> done; // what of that line was played
-        std::vector<std::string> kept; // the lines after the settings, after the cut
-    };
-    // After the settings: the first file's two lines, "# live from here", two played.
-    const Case cases[] = {
-        {1, {}, {"# live from here"}},
-        {1, {"wait 16ms"}, {"wait 16ms", "# live from here"}},
-        {2, {}, {"wait 50ms", "# live from here"}},
-        {3, {}, {"wait 50ms", "press F8", "# live from here"}},
-        {4, {}, {"wait 50ms", "press F8", "# live from here"}},
-        {4, {"wait 32ms"}, {"wait 50ms", "press F8", "# live from here", "wait 32ms"}},
-        {5, {}, {"wait 50ms", "press F8", "# live from here", "press F9"}},
-        {6, {}, {"wait 50ms", "press F8", "# live from here", "press F9", "press F10"}},
-    };
-    for (const char* canvas : {"", "canvas 1920 1080\n"}) {
-        const std::string text = std::string(canvas) + "wait 50ms\npress F8\n";
-        Scenario first;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(parse_scenario_text(text, "first.scn", first, errors));
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(canvas) + "cut at " + std::to_string(c.line));
-            Recording recording = recording_from(first, text, 16);
-            recording.add("press F9");
-            recording.add("press F10");
-            const std::size_t settings = recording.settings_lines();
-            ASSERT_EQ(settings, canvas[0] == '\0' ? 4u : 5u);
-            // c.line counts from the first file's first line.
-            recording.cut(static_cast<int>(settings) + c.line, c.done);
-            std::istringstream lines(recording.text("test build"));
-            std::vector<std::string> after;
-            std::string line;
-            for (std::size_t n = 0; std::getline(lines, line); ++n) {
-                if (n >= settings) {
-                    after.push_back(line);
-                }
-            }
-            EXPECT_EQ(after, c.kept);
-        }
-    }
-}
-
-// A build whose file's name holds a line break still heads the recording
-// with one comment: no line of the name is played on replay.
-TEST(LiveRecording, ABuildsNameAddsNoLineToTheRecording) {
-    Scenario first;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(parse_scenario_text("wait 50ms\n", "first.scn", first, errors));
-    Recording recording = recording_from(first, "wait 50ms\n", 16);
-    for (const std::string build : {"plain.so", "x\nkill partner 1\n.so", "x\r\x1b[2Jy.so"}) {
-        SCOPED_TRACE(printable(build));
-        const std::string text = recording.text(build);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
-        Scenario replay;
-        ASSERT_TRUE(parse_scenario_text(text, "replay.scn", replay, errors));
-        EXPECT_EQ(replay.commands.size(), 1u);
-    }
-}
