@@ -2,6 +2,7 @@
 // the page builds its controls from, which tab controls the session, and
 // the state with what the page has not seen yet.
 #include "game/plugin_facts.h"
+#include "live/break_points.h"
 #include "live/request.h"
 #include "live_page_fixture.h"
 
@@ -13,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,10 +72,11 @@ TEST_F(LivePage, ServesItsPageAndDataOnly) {
     EXPECT_EQ(handle_request(shared, put, now).status, 404);
 }
 
-// The page takes its keys and events from the server, so it sends only what
-// the server takes: each of the plugin's keys once, with the browser keys
-// that play it; each event the server takes, with what it needs, and a
-// button of the page for it and for nothing else.
+// The page takes its keys, events and choices from the server, so it sends
+// only what the server takes: each of the plugin's keys once, with the
+// browser keys that play it; each event the server takes, with what it
+// needs and what its button shows; the speeds, wanted levels, screen sizes
+// and break point kinds it offers; and no button or choice of its own.
 TEST_F(LivePage, TablesHoldTheKeysAndEventsThePageSends) {
     const LiveReply reply = get("/api/tables");
     ASSERT_EQ(reply.status, 200);
@@ -112,6 +115,8 @@ TEST_F(LivePage, TablesHoldTheKeysAndEventsThePageSends) {
         events.insert(name);
         EXPECT_EQ(event_needs(name), row["needs"].get<std::string>()) << name;
         EXPECT_EQ(needs.count(row["needs"]), 1u) << row;
+        EXPECT_FALSE(row["group"].get<std::string>().empty()) << row;
+        EXPECT_FALSE(row["label"].get<std::string>().empty()) << row;
         ASSERT_EQ(arguments.count(row["argument"]), 1u) << row;
         LiveInput input;
         std::string error;
@@ -120,14 +125,110 @@ TEST_F(LivePage, TablesHoldTheKeysAndEventsThePageSends) {
                                      input, error))
             << name << ": " << error;
     }
-    std::set<std::string> buttons;
-    const std::string page = live_page_html;
-    const std::regex button("data-event=\"([^\"]*)\"");
-    for (auto at = std::sregex_iterator(page.begin(), page.end(), button);
-         at != std::sregex_iterator(); ++at) {
-        buttons.insert((*at)[1]);
+    EXPECT_EQ(events.size(), tables["events"].size()); // each once
+
+    // Every other choice the page offers is one the server takes.
+    const auto taken = [](const std::string& body) {
+        LiveInput input;
+        std::string error;
+        EXPECT_TRUE(parse_live_input(body, input, error)) << body << ": " << error;
+    };
+    for (const auto& speed : tables["speeds"]) {
+        taken(R"({"type":"control","action":"speed","number":)" + speed["speed"].dump() + "}");
+        EXPECT_FALSE(speed["label"].get<std::string>().empty()) << speed;
     }
-    EXPECT_EQ(buttons, events);
+    ASSERT_FALSE(tables["wanted_levels"].empty());
+    for (const auto& level : tables["wanted_levels"]) {
+        taken(R"({"type":"event","action":"give-wanted","number":)" + level.dump() + "}");
+    }
+    ASSERT_FALSE(tables["screen_sizes"].empty());
+    for (const auto& size : tables["screen_sizes"]) {
+        taken(R"({"type":"event","action":"screen","width":)" + size[0].dump() + R"(,"height":)" +
+              size[1].dump() + "}");
+    }
+    std::vector<std::string> kinds;
+    for (const auto& kind : tables["break_kinds"]) {
+        kinds.push_back(kind["kind"]);
+        EXPECT_FALSE(kind["label"].get<std::string>().empty()) << kind;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{std::string(break_kind_name(BreakKind::log)),
+                                               std::string(break_kind_name(BreakKind::native)),
+                                               std::string(break_kind_name(BreakKind::menu))}));
+
+    // The page builds those buttons and choices, and keeps none of its own;
+    // the controls it names (its buttons', and those its scripts send) are
+    // the server's.
+    const std::string page = live_page_html;
+    for (const char* own : {"data-event=\"", "data-speed=\"", "<option"}) {
+        EXPECT_EQ(page.find(own), std::string::npos) << own;
+    }
+    std::set<std::string> controls;
+    for (const auto& control : tables["controls"]) {
+        controls.insert(control["control"]);
+    }
+    const std::regex named(
+        R"re((?:data-control="|type: "control", action: "|action = ")([a-z-]+)")re");
+    std::set<std::string> sent;
+    for (auto at = std::sregex_iterator(page.begin(), page.end(), named);
+         at != std::sregex_iterator(); ++at) {
+        sent.insert((*at)[1]);
+    }
+    // Both forms are found: a button's and the scripts'.
+    for (const char* control : {"pause", "restart", "resume", "go-to", "speed"}) {
+        EXPECT_EQ(sent.count(control), 1u) << control;
+    }
+    for (const std::string& control : sent) {
+        EXPECT_EQ(controls.count(control), 1u) << control;
+    }
+}
+
+// The page's first-time hint and the legend's heading say which keys do
+// what: each is held to the key the tables serve for that browser key.
+TEST_F(LivePage, TheHintAndTheLegendSayWhatTheKeysDo) {
+    const auto tables = nlohmann::json::parse(get("/api/tables").body);
+    const auto key_of = [&](const std::string& code) {
+        for (const auto& key : tables["keys"]) {
+            for (const auto& browser : key["browser"]) {
+                if (browser == code) {
+                    return key;
+                }
+            }
+        }
+        ADD_FAILURE() << "no key is played by " << code;
+        return nlohmann::json::object();
+    };
+    const std::string page = live_page_html;
+    const std::size_t hint_at = page.find("<div id=\"hint\">");
+    ASSERT_NE(hint_at, std::string::npos);
+    // As shown: a line break in the source is a space.
+    const std::string hint = std::regex_replace(
+        page.substr(hint_at, page.find("</div>", hint_at) - hint_at), std::regex(R"(\s+)"), " ");
+    const std::size_t legend_at = page.find("<h2>Keys:");
+    ASSERT_NE(legend_at, std::string::npos);
+    const std::string legend = page.substr(legend_at, page.find("</h2>", legend_at) - legend_at);
+    struct Said {
+        const std::string& where;
+        const char* words;
+        const char* code;   // the browser key it names
+        const char* label;  // as the legend names that key
+        const char* action; // part of what the plugin does with it
+    };
+    const Said said[] = {
+        {hint, "F8: go on duty", "F8", "F8", "go on duty"},
+        {hint, "↑ and ↓ (or Numpad 8 and 2) move", "ArrowUp", "Numpad 8", "menu: up"},
+        {hint, "↑ and ↓ (or Numpad 8 and 2) move", "ArrowDown", "Numpad 2", "menu: down"},
+        {hint, "Space selects", "Space", "Space", "menu: select"},
+        {hint, "Backspace goes back", "Backspace", "Backspace", "menu: back"},
+        {legend, "↑ and ↓ act as Numpad 8 and 2", "ArrowUp", "Numpad 8", "menu: up"},
+        {legend, "↑ and ↓ act as Numpad 8 and 2", "ArrowDown", "Numpad 2", "menu: down"},
+    };
+    for (const Said& one : said) {
+        EXPECT_NE(one.where.find(one.words), std::string::npos) << one.words;
+        const auto key = key_of(one.code);
+        EXPECT_EQ(key.value("label", "").rfind(one.label, 0), 0u) << one.code << ": " << key;
+        EXPECT_NE(key.value("action", "").find(one.action), std::string::npos)
+            << one.code << ": " << key;
+    }
 }
 
 TEST_F(LivePage, ASecondTabWatchesUntilTheFirstHasGone) {

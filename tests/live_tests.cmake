@@ -57,7 +57,8 @@ if(NOT VARNEL_SANITIZE)
         "live.browser.breaks|live_breaks_browser_test.py|240"
         "live.browser.break_search|live_break_search_browser_test.py|120"
         "live.browser.plugin_faults|live_plugin_faults_browser_test.py|180"
-        "live.browser.usability|live_usability_browser_test.py|180")
+        "live.browser.usability|live_usability_browser_test.py|180"
+        "live.browser.tables|live_tables_browser_test.py|120")
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 name)
         list(GET case 1 script)

@@ -8,12 +8,17 @@
 
 namespace {
 
+// Each kind by its name, and as the page offers it.
 struct KindName {
     BreakKind kind;
     std::string_view name;
+    std::string_view label;
 };
 constexpr KindName kind_names[] = {
-    {BreakKind::log, "log"}, {BreakKind::native, "native"}, {BreakKind::menu, "menu"}};
+    {BreakKind::log, "log", "a KORVAN.log line holds"},
+    {BreakKind::native, "native", "the native is called"},
+    {BreakKind::menu, "menu", "a menu opens (titled; empty: any)"},
+};
 
 // One line of text: it is matched against one log line or title, and it is
 // written into messages and the page.
@@ -37,6 +42,14 @@ std::string_view break_kind_name(BreakKind kind) {
         }
     }
     return {};
+}
+
+nlohmann::json break_kinds_json() {
+    nlohmann::json kinds = nlohmann::json::array();
+    for (const KindName& row : kind_names) {
+        kinds.push_back({{"kind", row.name}, {"label", row.label}});
+    }
+    return kinds;
 }
 
 bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& out,

@@ -34,6 +34,8 @@ struct BreakPoint {
 
 // A kind's name: "log", "native", "menu".
 std::string_view break_kind_name(BreakKind kind);
+// The kinds as the page offers them: name and label, in order.
+nlohmann::json break_kinds_json();
 // A break point of a kind by its name ("log", "native", "menu") and its
 // text; false and why in error when it is not one.
 bool make_break_point(std::string_view kind, std::string_view text, BreakPoint& out,

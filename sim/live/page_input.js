@@ -1,15 +1,14 @@
 // The live page's inputs: keys to the game, the controls and events, the
 // legend. Loaded first; the other scripts use its helpers ($, send, svgEl).
 "use strict";
-// The plugin's keys and the events the page may send, as the server states
-// them (GET /api/tables): keys {key, browser, label, action}, events
-// {event, argument, needs}.
-let tables = { keys: [], events: [] };
+// What the page may send and offer, as the server states it (GET
+// /api/tables): keys {key, browser, label, action}, events {event, argument,
+// needs, group, label, title}, controls {control, needs_game}, speeds
+// {speed, label}, break_kinds {kind, label}, wanted_levels, screen_sizes
+// [width, height]. The page's buttons and choices are built from them.
+let tables = { keys: [], events: [], controls: [], speeds: [], break_kinds: [], wanted_levels: [], screen_sizes: [] };
 // Browser keys (KeyboardEvent.code) to the plugin's keys, by their scenario names.
 const keyOf = new Map();
-// Many laptops have no keypad: the arrows stand in for Numpad 8 and 2.
-const ARROWS = [["ArrowUp", "NUMPAD8", " or ↑"], ["ArrowDown", "NUMPAD2", " or ↓"]];
-const eventOf = (name) => tables.events.find((e) => e.event === name);
 const $ = (id) => document.getElementById(id);
 const SVGNS = "http://www.w3.org/2000/svg";
 
@@ -55,8 +54,7 @@ function drawLegend() {
   for (const { key, label, action } of tables.keys) {
     const tr = document.createElement("tr");
     if (names.has(key)) tr.className = "held";
-    const arrow = ARROWS.find(([, name]) => name === key);
-    tr.append(Object.assign(document.createElement("td"), { textContent: label + (arrow ? arrow[2] : "") }),
+    tr.append(Object.assign(document.createElement("td"), { textContent: label }),
               Object.assign(document.createElement("td"), { textContent: action }));
     table.append(tr);
   }
@@ -76,12 +74,60 @@ async function loadTables() {
   }
   $("failure").textContent = "";
   for (const { key, browser } of tables.keys) for (const code of browser) keyOf.set(code, key);
-  for (const [code, key] of ARROWS) keyOf.set(code, key);
-  // An event's button is on only while what it acts on exists (see show).
-  document.querySelectorAll("[data-event]").forEach((b) => {
-    const row = eventOf(b.dataset.event);
-    if (row && row.needs) b.dataset.needs = row.needs;
-  });
+  buildChoices();
+}
+
+function element(tag, props, data) {
+  const el = Object.assign(document.createElement(tag), props);
+  Object.assign(el.dataset, data || {});
+  return el;
+}
+// What an event takes from the page's choices, by the kind of its argument,
+// and the choice each kind is given (partners and models come with the state).
+const ARGUMENTS = {
+  none: () => {},
+  partner: (input) => { input.number = Number($("partner").value); },
+  wanted: (input) => { input.number = Number($("wanted").value); },
+  model: (input) => { input.model = $("model").value; },
+  size: (input) => { [input.width, input.height] = tables.screen_sizes[Number($("size").value)]; },
+};
+const CHOICES = {
+  partner: () => [],
+  wanted: () => tables.wanted_levels.map((level) => element("option", { textContent: level, value: level })),
+  model: () => [],
+  size: () => tables.screen_sizes.map(([w, h], i) => element("option", { textContent: `${w}x${h}`, value: i })),
+};
+// The speed buttons, the break points' kinds, and the events: a row a group,
+// each argument's choice in the first row that takes it.
+function buildChoices() {
+  $("speeds").replaceChildren(...tables.speeds.map(({ speed, label }) => {
+    const b = element("button", { textContent: label }, { speed });
+    b.addEventListener("click", () => send({ type: "control", action: "speed", number: speed }));
+    return b;
+  }));
+  $("break-kind").replaceChildren(...tables.break_kinds.map(({ kind, label }) => element("option", { textContent: label, value: kind })));
+  const rows = new Map();
+  for (const row of tables.events) {
+    if (!rows.has(row.group)) {
+      rows.set(row.group, element("div", { className: "row" }));
+      rows.get(row.group).append(element("span", { className: "label", textContent: row.group }));
+      $("events").append(rows.get(row.group));
+    }
+    const line = rows.get(row.group);
+    if (row.argument !== "none" && !$(row.argument)) {
+      line.append(element("select", { id: row.argument }));
+      $(row.argument).append(...CHOICES[row.argument]());
+    }
+    // An event's button is on only while what it acts on exists (see show).
+    const b = element("button", { textContent: row.label, title: row.title }, { event: row.event });
+    if (row.needs) b.dataset.needs = row.needs;
+    b.addEventListener("click", () => {
+      const input = { type: "event", action: row.event };
+      ARGUMENTS[row.argument](input);
+      send(input);
+    });
+    line.append(b);
+  }
 }
 
 // The first-time hint stays until a key has gone to the game, once per browser.
@@ -143,22 +189,6 @@ document.querySelectorAll("[data-control]").forEach((b) => b.addEventListener("c
   let action = b.dataset.control;
   if (action === "pause" && state.paused) action = "resume";
   send({ type: "control", action });
-}));
-document.querySelectorAll("[data-speed]").forEach((b) => b.addEventListener("click", () =>
-  send({ type: "control", action: "speed", number: Number(b.dataset.speed) })));
-// What an event takes from the page's fields, by the kind of its argument.
-const ARGUMENTS = {
-  none: () => {},
-  partner: (input) => { input.number = Number($("partner").value); },
-  wanted: (input) => { input.number = Number($("wanted").value); },
-  model: (input) => { input.model = $("model").value; },
-  size: (input) => { [input.width, input.height] = $("size").value.split("x").map(Number); },
-};
-document.querySelectorAll("[data-event]").forEach((b) => b.addEventListener("click", () => {
-  const input = { type: "event", action: b.dataset.event };
-  const row = eventOf(input.action);
-  if (row) ARGUMENTS[row.argument](input);
-  send(input);
 }));
 for (const id of ["fit", "actual"]) $(id).addEventListener("click", () => {
   $("screen").classList.toggle("actual", id === "actual");

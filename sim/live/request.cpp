@@ -1,5 +1,6 @@
 #include "live/request.h"
 
+#include "game/defaults.h"
 #include "game/model_names.h"
 #include "game/plugin_facts.h"
 #include "scenario/grammar.h"
@@ -17,7 +18,8 @@
 namespace {
 
 // The browser's keys (KeyboardEvent.code) that play each of the plugin's
-// keys, and the legend's name for it.
+// keys, and the legend's name for it. Many laptops have no keypad: the
+// arrows stand in for Numpad 8 and 2 (the recording keeps the plugin's keys).
 struct BrowserKey {
     int code;
     std::array<std::string_view, 2> browser; // the second may be empty
@@ -31,8 +33,8 @@ constexpr BrowserKey browser_keys[] = {
     {vk_f7, {"F7"}, "F7"},
     {vk_e, {"KeyE"}, "E"},
     {vk_lshift, {"ShiftLeft"}, "Left Shift"},
-    {vk_numpad8, {"Numpad8"}, "Numpad 8"},
-    {vk_numpad2, {"Numpad2"}, "Numpad 2"},
+    {vk_numpad8, {"Numpad8", "ArrowUp"}, "Numpad 8 or ↑"},
+    {vk_numpad2, {"Numpad2", "ArrowDown"}, "Numpad 2 or ↓"},
     {vk_space, {"Space"}, "Space"},
     {vk_numpad5, {"Numpad5"}, "Numpad 5"},
     {vk_back, {"Backspace"}, "Backspace"},
@@ -54,35 +56,66 @@ const KeyRow* find_key(const std::string& name) {
 enum class Argument { none, partner, model, size, wanted };
 constexpr std::array<std::string_view, 5> argument_names = {"none", "partner", "model", "size",
                                                             "wanted"};
+// Each as the page shows it: its button's label (and title), in a row of
+// the buttons of its group, in the table's order.
 struct EventRow {
     std::string_view name;
     Argument argument;
     std::string_view needs;
     std::string_view line; // the scenario command
+    std::string_view group;
+    std::string_view label;
+    std::string_view title = "";
 };
 constexpr std::string_view subject = event_needs_subject;
 constexpr std::string_view vehicle = event_needs_subject_vehicle;
 constexpr std::string_view partner = event_needs_partner;
 constexpr std::array<EventRow, 17> events = {{
-    {"kill-player", Argument::none, "", "kill player"},
-    {"revive-player", Argument::none, "", "revive player"},
-    {"kill-subject", Argument::none, subject, "kill subject"},
-    {"kill-partner", Argument::partner, partner, "kill partner"},
-    {"delete-subject", Argument::none, subject, "delete subject"},
-    {"delete-subject-vehicle", Argument::none, vehicle, "delete subject-vehicle"},
-    {"delete-partner", Argument::partner, partner, "delete partner"},
-    {"model-unavailable", Argument::model, "", "model unavailable"},
-    {"model-available", Argument::model, "", "model available"},
-    {"screen", Argument::size, "", "screen"},
+    {"kill-player", Argument::none, "", "kill player", "Player", "Kill"},
+    {"revive-player", Argument::none, "", "revive player", "Player", "Revive"},
+    {"kill-subject", Argument::none, subject, "kill subject", "Callout", "Kill the driver"},
+    {"delete-subject", Argument::none, subject, "delete subject", "Callout", "Remove the driver"},
+    {"delete-subject-vehicle", Argument::none, vehicle, "delete subject-vehicle", "Callout",
+     "Remove the vehicle"},
+    {"kill-partner", Argument::partner, partner, "kill partner", "Partner", "Kill"},
+    {"delete-partner", Argument::partner, partner, "delete partner", "Partner", "Remove"},
     // Locked on or aiming at a ped is what E acts on.
-    {"target-subject", Argument::none, subject, "target locked subject"},
-    {"aim-subject", Argument::none, subject, "target free-aim subject"},
-    {"target-partner", Argument::partner, partner, "target locked partner"},
-    {"aim-partner", Argument::partner, partner, "target free-aim partner"},
-    {"target-none", Argument::none, "", "target none"},
-    {"give-wanted", Argument::wanted, "", "give-wanted"},
-    {"clear-wanted", Argument::none, "", "give-wanted 0"},
+    {"target-subject", Argument::none, subject, "target locked subject", "Target",
+     "Lock on the driver", "locked on: E plays on the driver"},
+    {"aim-subject", Argument::none, subject, "target free-aim subject", "Target",
+     "Aim at the driver"},
+    {"target-partner", Argument::partner, partner, "target locked partner", "Target",
+     "Lock on the partner"},
+    {"aim-partner", Argument::partner, partner, "target free-aim partner", "Target",
+     "Aim at the partner"},
+    {"target-none", Argument::none, "", "target none", "Target", "Nothing"},
+    {"give-wanted", Argument::wanted, "", "give-wanted", "Wanted", "Set wanted level"},
+    {"clear-wanted", Argument::none, "", "give-wanted 0", "Wanted", "Clear"},
+    {"model-unavailable", Argument::model, "", "model unavailable", "Model", "Make unavailable"},
+    {"model-available", Argument::model, "", "model available", "Model", "Make available"},
+    {"screen", Argument::size, "", "screen", "Screen", "Change size"},
 }};
+
+// The screen sizes the page offers, the default first: common displays.
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize screen_sizes[] = {
+    {default_screen_w, default_screen_h},
+    {1280, 720},
+    {2560, 1440},
+    {3840, 2160},
+    {1600, 1200},
+    {1024, 768},
+    {3440, 1440},
+};
+
+// The speeds the game plays at (0: as fast as possible), as the page names them.
+struct SpeedRow {
+    int speed;
+    std::string_view label;
+};
+constexpr SpeedRow speeds[] = {{1, "×1"}, {4, "×4"}, {16, "×16"}, {0, "as fast as possible"}};
 
 // In the order of Control.
 struct ControlRow {
@@ -255,13 +288,22 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         }
         input.control = static_cast<Control>(row - controls.begin());
         if (input.control == Control::speed) {
-            int speed = -1;
-            if (!json.contains("number") || !whole_number(json["number"], 0, 16, speed) ||
-                (speed != 0 && speed != 1 && speed != 4 && speed != 16)) {
-                error = "speed is 1, 4, 16 or 0 (as fast as possible)";
+            const auto speed =
+                std::find_if(std::begin(speeds), std::end(speeds), [&](const SpeedRow& row) {
+                    return json.contains("number") && json["number"].is_number_integer() &&
+                           json["number"] == row.speed;
+                });
+            if (speed == std::end(speeds)) {
+                // "speed is 1, 4, 16 or 0 (as fast as possible)"
+                error = "speed is ";
+                for (const SpeedRow& row : speeds) {
+                    error += &row == speeds ? "" : &row == std::end(speeds) - 1 ? " or " : ", ";
+                    error += std::to_string(row.speed);
+                    error += row.speed == 0 ? " (" + std::string(row.label) + ")" : "";
+                }
                 return false;
             }
-            input.number = speed;
+            input.number = speed->speed;
         }
         if (input.control == Control::go_to &&
             (!json.contains("number") ||
@@ -296,8 +338,9 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
         }
         break;
     case Argument::wanted:
-        if (!json.contains("number") || !whole_number(json["number"], 0, 5, input.number)) {
-            error = "a wanted level from 0 to 5";
+        if (!json.contains("number") ||
+            !whole_number(json["number"], 0, max_wanted_level, input.number)) {
+            error = "a wanted level from 0 to " + std::to_string(max_wanted_level);
             return false;
         }
         break;
@@ -415,7 +458,34 @@ std::string live_tables_json() {
     for (const EventRow& row : events) {
         rows.push_back({{"event", row.name},
                         {"argument", argument_names[static_cast<std::size_t>(row.argument)]},
-                        {"needs", row.needs}});
+                        {"needs", row.needs},
+                        {"group", row.group},
+                        {"label", row.label},
+                        {"title", row.title}});
     }
-    return nlohmann::json{{"keys", keys}, {"events", rows}}.dump();
+    nlohmann::json control_rows = nlohmann::json::array();
+    for (const ControlRow& row : controls) {
+        control_rows.push_back({{"control", row.name}, {"needs_game", row.needs_game}});
+    }
+    nlohmann::json speed_rows = nlohmann::json::array();
+    for (const SpeedRow& row : speeds) {
+        speed_rows.push_back({{"speed", row.speed}, {"label", row.label}});
+    }
+    nlohmann::json sizes = nlohmann::json::array();
+    for (const ScreenSize& size : screen_sizes) {
+        sizes.push_back({size.width, size.height});
+    }
+    // A level of 0 is the event that clears it.
+    nlohmann::json wanted = nlohmann::json::array();
+    for (int level = 1; level <= max_wanted_level; ++level) {
+        wanted.push_back(level);
+    }
+    return nlohmann::json{{"keys", keys},
+                          {"events", rows},
+                          {"controls", control_rows},
+                          {"speeds", speed_rows},
+                          {"break_kinds", break_kinds_json()},
+                          {"wanted_levels", wanted},
+                          {"screen_sizes", sizes}}
+        .dump();
 }

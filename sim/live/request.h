@@ -78,7 +78,9 @@ inline constexpr std::string_view event_needs_partner = "partners";
 std::string_view event_needs(const std::string& action);
 
 // The page's tables, as JSON: the plugin's keys (scenario name, the browser
-// keys that play it, the legend's name and what it does) and the events it
-// may send (name, the argument it takes, what it needs). The page keeps no
-// copy of its own.
+// keys that play it, the legend's name and what it does), the events it may
+// send (name, the argument it takes, what it needs, its group, label and
+// title), the controls (name, whether it needs the game), the speeds, the
+// break points' kinds, the wanted levels and the screen sizes it offers. The
+// page builds its buttons and choices from them and keeps no copy of its own.
 std::string live_tables_json();

@@ -186,7 +186,7 @@ bool read_target(Words& words, Scenario&, Command& command) {
 
 bool read_give_wanted(Words& words, Scenario&, Command& command) {
     command.op = Op::give_wanted;
-    command.number = take_number(words, "a wanted level", 0, 5);
+    command.number = take_number(words, "a wanted level", 0, max_wanted_level);
     return true;
 }
 

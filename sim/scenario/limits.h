@@ -14,5 +14,7 @@ inline constexpr std::size_t max_name_chars = 64;
 inline constexpr std::size_t max_pictures = 100;
 // Partner numbers go on counting from shift to shift; far more than a run makes.
 inline constexpr int max_partner_number = 9999;
+// The wanted levels a scenario gives: 0 (none) to the game's five stars.
+inline constexpr int max_wanted_level = 5;
 // A screen's width or height in pixels.
 inline constexpr int max_screen_pixels = 16384;
