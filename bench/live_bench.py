@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The live session's figures: CPU of an idle session with the page open,
 key-to-frame latency at x1, a rebuilt library to the first frame of the
-new build, and going to a frame of a long session (time travel). A
+new build, going to a frame of a long session (time travel) and back to
+the previous break point in it. A
 benchmark, not a test: it prints figures and judges nothing.
 
 usage: live_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
@@ -185,14 +186,17 @@ def travel(args):
         token[0] = answer.get("token", token[0])
         return answer
 
-    def control(action, number=None):
-        body = {"type": "control", "action": action}
-        if number is not None:
-            body["number"] = number
+    def post(body):
         request = urllib.request.Request(address + "api/input", data=json.dumps(body).encode(), method="POST",
                                          headers={"Origin": address.rstrip("/"), "X-Varnel-Token": token[0],
                                                   "Content-Type": "application/json"})
         urllib.request.urlopen(request, timeout=10).read()
+
+    def control(action, number=None):
+        body = {"type": "control", "action": action}
+        if number is not None:
+            body["number"] = number
+        post(body)
 
     cpu = []
 
@@ -229,10 +233,49 @@ def travel(args):
         # session's CPU time tells what a go-to costs.
         print("CPU of the session per go-to back: %s" % ", ".join("%.2f s" % one for one in cpu[0::2]))
         print("load average: %.1f" % os.getloadavg()[0])
+        break_search(ask, post, control, go_to, end)
+        print("load average: %.1f" % os.getloadavg()[0])
     finally:
         session.send_signal(signal.SIGINT)
         session.wait(timeout=60)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def break_search(ask, post, control, go_to, end):
+    """Back to the previous break point from frames of the same session, each
+    search timed from the input to the page's state showing where it ended:
+    a native the officer menu calls every frame (the frame before), the
+    F8 line of frame 1 (the whole session scanned back), and a log text never
+    written (the whole session, none held)."""
+    def search(from_frame, expected):
+        go_to(from_frame)
+        start = time.monotonic()
+        version = ask()["version"]
+        control("back-to-break")
+        for _ in range(10000):
+            answer = ask(version)
+            version = answer["version"]
+            found = answer["state"]
+            searched = found.get("breaks", {}).get("searched", "")
+            if searched and "searching" not in searched and found.get("frame") == expected:
+                return time.monotonic() - start
+        raise RuntimeError("the search from frame %d did not end at frame %d" % (from_frame, expected))
+
+    def remove_all():
+        for point in ask()["state"]["breaks"]["list"]:
+            post({"type": "break", "action": "remove", "number": point["id"]})
+
+    for kind, text, expected, what in (("native", "draw_rect", lambda f: f - 1, "held in the frame before"),
+                                       ("log", "KP0010", lambda f: 1, "held in frame 1 only"),
+                                       ("log", "never written", lambda f: f, "never held")):
+        remove_all()
+        post({"type": "break", "action": "add", "kind": kind, "text": text})
+        times = []
+        for part in (0.5, 0.997, 1.0):
+            from_frame = int(end * part)
+            times.append((from_frame, search(from_frame, expected(from_frame))))
+        print("back to the previous break point, %s:%s (%s): %s" %
+              (kind, text, what, ", ".join("from %d: %.2f s" % one for one in times)))
 
 
 if __name__ == "__main__":

@@ -5,9 +5,12 @@
 // first played, which is what the search is for.
 #include "live_session_support.h"
 
+#include "live/break_search.h"
 #include "scenario/runner.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,56 @@ TEST(LiveBreakSearch, GoesToTheLastFrameBeforeInWhichABreakPointHeld) {
                                  0),
                   0u)
             << searched;
+    }
+}
+
+// The stretches a search scans, start by start, with a break point held in
+// the frames given: each stretch is the frames after a start up to the next
+// one (that frame included) or the frame before the one searched from.
+TEST(LiveBreakSearch, StretchesGoBackStartByStartToTheLastFrameThatHeld) {
+    const std::vector<std::uint64_t> starts = {0, 100, 250, 400};
+    const std::vector<std::uint64_t> held = {50, 250, 251};
+    struct Stretch {
+        std::uint64_t start, upper;
+    };
+    const struct {
+        std::uint64_t from;
+        std::vector<Stretch> stretches;
+        std::uint64_t found; // 0: none
+    } cases[] = {
+        {500, {{400, 499}, {250, 400}}, 251}, // across two starts
+        {251, {{100, 250}}, 250},             // strictly before
+        {250, {{100, 249}, {0, 100}}, 50},    // the start's own frame is its stretch's last
+        {401, {{250, 400}}, 251},
+        {101, {{0, 100}}, 50},
+        {50, {{0, 49}}, 0},
+        {1, {}, 0},
+        {0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.from));
+        BreakSearch search;
+        std::vector<Stretch> scanned;
+        for (bool more = search_begin(search, c.from, starts); more;
+             more = search.held == 0 && search_back(search, starts)) {
+            scanned.push_back({search.start, search.upper});
+            for (std::uint64_t frame = search.start + 1; frame <= search.upper; ++frame) {
+                const bool holds = std::find(held.begin(), held.end(), frame) != held.end();
+                search_frame(search, frame,
+                             holds ? "log:X (frame " + std::to_string(frame) + ")" : "");
+            }
+            // Frames played on the way to the stretch, or past it, are not its.
+            search_frame(search, search.start, "before");
+            search_frame(search, search.upper + 1, "after");
+        }
+        ASSERT_EQ(scanned.size(), c.stretches.size());
+        for (std::size_t i = 0; i < scanned.size(); ++i) {
+            EXPECT_EQ(scanned[i].start, c.stretches[i].start) << i;
+            EXPECT_EQ(scanned[i].upper, c.stretches[i].upper) << i;
+        }
+        EXPECT_EQ(search.held, c.found);
+        EXPECT_EQ(search.held_text,
+                  c.found == 0 ? "" : "log:X (frame " + std::to_string(c.found) + ")");
     }
 }
 

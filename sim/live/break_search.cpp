@@ -7,9 +7,45 @@
 #include <algorithm>
 #include <cstdio>
 
-std::uint64_t search_start(const std::vector<std::uint64_t>& starts, std::uint64_t upper) {
+namespace {
+
+// The stretch up to upper, from the last start before it.
+void stretch_to(BreakSearch& search, std::uint64_t upper,
+                const std::vector<std::uint64_t>& starts) {
     const auto after = std::lower_bound(starts.begin(), starts.end(), upper);
-    return after == starts.begin() ? 0 : *(after - 1);
+    search.start = after == starts.begin() ? 0 : *(after - 1);
+    search.upper = upper;
+    search.held = 0;
+    search.held_text.clear();
+    search.scanning = true;
+}
+
+void tell_terminal(const std::string& text) {
+    std::printf("session: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool search_begin(BreakSearch& search, std::uint64_t from,
+                  const std::vector<std::uint64_t>& starts) {
+    search = BreakSearch{};
+    search.from = from;
+    // Frame 0 is the game before its first frame: nothing held in it.
+    if (from <= 1) {
+        return false;
+    }
+    stretch_to(search, from - 1, starts);
+    return true;
+}
+
+bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts) {
+    search.scanning = false;
+    if (search.start == 0) {
+        return false;
+    }
+    stretch_to(search, search.start, starts);
+    return true;
 }
 
 void search_frame(BreakSearch& search, std::uint64_t frame, const std::string& held) {
@@ -19,15 +55,6 @@ void search_frame(BreakSearch& search, std::uint64_t frame, const std::string& h
     }
 }
 
-namespace {
-
-void tell_terminal(const std::string& text) {
-    std::printf("session: %s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-} // namespace
-
 std::vector<std::uint64_t> LiveRun::travel_starts() const {
     // Where the checkpoints plug in: until they do, a fresh game replays
     // every stretch from frame 0.
@@ -35,27 +62,20 @@ std::vector<std::uint64_t> LiveRun::travel_starts() const {
 }
 
 void LiveRun::back_to_break() {
-    search = BreakSearch{};
     if (breaks.list.empty()) {
+        search = BreakSearch{};
         breaks.searched = "no break points are set: add one, then go back to where it held";
         tell_terminal(breaks.searched);
         return;
     }
-    search.from = frame;
-    if (frame <= 1) {
-        // Frame 0 is the game before its first frame: nothing held in it.
+    if (search_begin(search, frame, travel_starts())) {
+        scan_stretch();
+    } else {
         search_arrived();
-        return;
     }
-    search.scanning = true;
-    search.upper = frame - 1;
-    scan_stretch();
 }
 
 void LiveRun::scan_stretch() {
-    search.start = search_start(travel_starts(), search.upper);
-    search.held = 0;
-    search.held_text.clear();
     breaks.searched = "searching back from frame " + std::to_string(search.from) + ": frames " +
                       std::to_string(search.start + 1) + " to " + std::to_string(search.upper) +
                       "…";
@@ -69,9 +89,9 @@ void LiveRun::scan_stretch() {
 }
 
 void LiveRun::search_arrived() {
-    search.scanning = false;
     const std::string from = std::to_string(search.from);
     if (search.held != 0) {
+        search.scanning = false;
         breaks.stopped = "back at " + search.held_text;
         breaks.searched = "the last break point before frame " + from + " held in frame " +
                           std::to_string(search.held) + ": " + search.held_text;
@@ -79,9 +99,7 @@ void LiveRun::search_arrived() {
         go_to(search.held);
         return;
     }
-    if (search.start > 0) {
-        search.scanning = true;
-        search.upper = search.start;
+    if (search_back(search, travel_starts())) {
         scan_stretch();
         return;
     }
@@ -93,7 +111,7 @@ void LiveRun::search_arrived() {
 }
 
 void LiveRun::search_run_ended() {
-    if (search.scanning && part->end != End::travel) {
+    if (search.scanning) {
         search.scanning = false;
         breaks.searched =
             "the search back from frame " + std::to_string(search.from) + " ended with the run";

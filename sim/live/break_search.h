@@ -21,9 +21,15 @@ struct BreakSearch {
     std::string held_text;
 };
 
-// The start a stretch ending at upper replays from: the last of starts
-// (ascending, frame 0 first) before upper, so that it scans at least one frame.
-std::uint64_t search_start(const std::vector<std::uint64_t>& starts, std::uint64_t upper);
+// Begins a search back from frame from, starts being the frames a run can
+// start from (ascending, frame 0 first): its first stretch ends at the frame
+// before, and starts at the last start before that, so that it scans at least
+// one frame. False when no frame lies before it to scan (from is 0 or 1).
+bool search_begin(BreakSearch& search, std::uint64_t from,
+                  const std::vector<std::uint64_t>& starts);
+// After a stretch in which none held: the stretch before it, up to its start
+// (that frame included); false once the stretch began at frame 0.
+bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts);
 
 // A frame the stretch's replay played, and the break point that held in it
 // (empty: none); noted when it lies inside the stretch.

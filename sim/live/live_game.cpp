@@ -215,7 +215,6 @@ std::string LiveRun::natives_text() {
 }
 
 void LiveRun::finish_game(RunResult& result) {
-    search_run_ended();
     game_link_finish(
         link, [this](GameReport kind, const std::string& payload) { take_report(kind, payload); });
     if (!part->result_bytes.empty()) {

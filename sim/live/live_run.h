@@ -177,6 +177,6 @@ struct LiveRun {
     // The stretch's replay has reached its end: on to the frame found, to
     // the stretch before, or back to where the search began.
     void search_arrived();
-    // A run ended by itself (a fault) in the middle of a search: it ends too.
+    // The run stopped by itself (a fault) in the middle of a search: it ends too.
     void search_run_ended();
 };

@@ -229,6 +229,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         if (run.part->end == End::none) {
             // The run stopped by itself: show why, and wait for a rebuild,
             // a restart or the end.
+            run.search_run_ended();
             run.part->failure = result.failures.empty() ? "the run ended" : result.failures.back();
             // Named by the watched file, not by the private copy it loaded.
             for (std::size_t at; !build.copy.empty() &&
