@@ -2,6 +2,7 @@
 // hard-linked file standing at its name is replaced, never written through,
 // and a write cut short leaves the file as it was and says why.
 #include "live/live_trace.h"
+#include "picture/frame_picture.h"
 #include "scenario/run_folder.h"
 #include "scenario/run_output.h"
 #include "scenario_support.h"
@@ -264,4 +265,36 @@ TEST(VarnelSimLinks, ALiveTraceTakenBackLeavesALinkAtItsNameAlone) {
     EXPECT_EQ(read_text(aside), four + closing);
     EXPECT_EQ(read_text(root / "elsewhere" / "precious.txt"), precious);
     EXPECT_TRUE(fs::is_symlink(name));
+}
+
+// A PNG is converted into a file made anew under its scratch name, then
+// renamed over its name: a link at either name is never written through, and
+// one at the scratch name fails the picture and stays where it stands.
+TEST(VarnelSimLinks, APngNeverWritesThroughALinkAtItsNames) {
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no rsvg-convert here";
+    }
+    struct Case {
+        const char* what;
+        const char* link; // where the link to the user's file stands
+        Conversion conversion;
+    };
+    const Case cases[] = {
+        {"a link at the picture's name", "shot.png", Conversion::done},
+        {"a link at its scratch name", "shot.png.part", Conversion::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fresh_dir("png-links");
+        write(root / "elsewhere" / "precious.txt", "mine");
+        fs::create_directories(root / "run");
+        fs::create_symlink(root / "elsewhere" / "precious.txt", root / "run" / c.link);
+        const FrameDrawing frame;
+        EXPECT_EQ(write_frame_png(frame, 64, 36, (root / "run" / "shot.png").string()),
+                  c.conversion);
+        EXPECT_EQ(read_text(root / "elsewhere" / "precious.txt"), "mine");
+        const bool made = c.conversion == Conversion::done;
+        EXPECT_EQ(read_text(root / "run" / "shot.png").rfind("\x89PNG", 0) == 0, made);
+        EXPECT_EQ(fs::is_symlink(root / "run" / "shot.png.part"), !made);
+    }
 }

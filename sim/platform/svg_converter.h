@@ -10,7 +10,9 @@ enum class Conversion {
 };
 
 // Runs converter (a program found on the search path, such as librsvg's
-// rsvg-convert) as `converter --format=png --output=<png_path> <svg_path>`
-// and waits for it.
+// rsvg-convert) as `converter --format=png <svg_path>` and waits for it. Its
+// standard output is png_path, made anew: a file or link already at that
+// name fails the conversion and is left as it is, never written through. A
+// PNG not converted in full is removed.
 Conversion convert_svg_to_png(const char* converter, const std::string& svg_path,
                               const std::string& png_path);
