@@ -26,14 +26,19 @@ namespace {
 // What a capturing game process sends its parent: one table, read and
 // written here.
 enum class CaptureMessage : std::uint8_t {
-    call = 1,      // a native call by its number: one whose text was sent
-    call_text = 7, // a native call, its number and its readable text
-    drawing = 2,   // a frame's drawing that differs from the one before
-    frame = 3,     // a frame's end: its tick
-    log = 4,       // the log from an offset on: what it grew by
-    end = 5,       // the run's failures, once it has ended
-    fault = 6,     // a fault report, in place of the end
+    // A frame's native calls (or those after the last frame), before its
+    // end: each its number (u64), with fresh_call set when its readable text
+    // follows (the first time the number is given).
+    calls = 1,
+    drawing = 2, // a frame's drawing that differs from the one before
+    frame = 3,   // a frame's end: its tick
+    log = 4,     // the log from an offset on: what it grew by
+    end = 5,     // the run's failures, once it has ended
+    fault = 6,   // a fault report, in place of the end
 };
+constexpr std::uint64_t fresh_call = std::uint64_t{1} << 32;
+constexpr FrameChangeKinds change_kinds{static_cast<std::uint8_t>(CaptureMessage::drawing),
+                                        static_cast<std::uint8_t>(CaptureMessage::log)};
 
 // The child's side: what each frame did, sent a frame at a time.
 constexpr std::size_t batch_bytes = 32 << 10;
@@ -41,10 +46,18 @@ constexpr std::size_t batch_bytes = 32 << 10;
 int capture_in_child(int to_parent, const Scenario& scenario, const std::string& plugin_path,
                      const std::string& scratch, const CaptureSettings& settings) {
     std::string pending;
+    WireWriter calls; // the calls since the last frame's end, reused from frame to frame
     const auto send = [&pending](CaptureMessage kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
     };
-    const auto flush = [&pending, to_parent] {
+    const auto send_calls = [&] {
+        if (!calls.bytes.empty()) {
+            send(CaptureMessage::calls, calls.bytes);
+            calls.bytes.clear();
+        }
+    };
+    const auto flush = [&] {
+        send_calls();
         game_process_write(to_parent, pending);
         pending.clear();
     };
@@ -60,21 +73,18 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     }
     options.stop_requested = stop_signal_name;
     CallNumbers numbers;
-    options.on_native = [&send, &numbers](const Trace& trace, const TraceEntry& entry) {
+    options.on_native = [&calls, &numbers](const Trace& trace, const TraceEntry& entry) {
         bool fresh = false;
-        WireWriter call;
-        call.u64(call_number(numbers, trace, entry, fresh));
+        const std::uint32_t number = call_number(numbers, entry, fresh);
+        calls.u64(fresh ? number | fresh_call : number);
         if (fresh) {
-            call.text(readable_trace_call(trace, entry));
+            calls.text(readable_trace_call(trace, entry));
         }
-        send(fresh ? CaptureMessage::call_text : CaptureMessage::call, call.bytes);
     };
     FrameChangesSent sent;
     options.after_frame = [&](Sim& sim, const RunWatch& watch) {
-        send_frame_changes(sent, sim.world().screen.current, watch.log,
-                           {static_cast<std::uint8_t>(CaptureMessage::drawing),
-                            static_cast<std::uint8_t>(CaptureMessage::log)},
-                           pending);
+        send_calls();
+        send_frame_changes(sent, sim.world().screen.current, watch.log, change_kinds, pending);
         WireWriter frame;
         frame.u64(sim.now());
         send(CaptureMessage::frame, frame.bytes);
@@ -86,6 +96,7 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     };
     std::ostringstream timeline;
     const RunResult result = run_scenario(scenario, options, timeline);
+    send_calls(); // those after the last frame's end
     WireWriter end;
     end.u64(result.ended == RunEnd::cap_reached ? 1 : 0);
     end.u64(result.failures.size());
@@ -97,6 +108,32 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     return 0;
 }
 
+// Notes a frame's calls, numbered by the game process, by their numbers
+// among the texts.
+void take_calls(RunsCompared& compared, StreamedRun& run, std::string_view payload) {
+    WireReader in{payload};
+    while (!in.bytes.empty()) {
+        const std::uint64_t word = in.u64();
+        const auto number = static_cast<std::size_t>(word & (fresh_call - 1));
+        if (!in.ok() || number >= CallNumbers::max_call_numbers) {
+            return; // not one the child gives
+        }
+        if (run.sent_texts.size() <= number) {
+            run.sent_texts.resize(number + 1);
+            run.text_numbers.resize(number + 1, StreamedRun::none_yet);
+        }
+        std::uint32_t& text_number = run.text_numbers[number];
+        if ((word & fresh_call) != 0) {
+            run.sent_texts[number] = in.text();
+            text_number = StreamedRun::none_yet;
+        }
+        if (text_number == StreamedRun::none_yet) {
+            text_number = call_text_number(compared.texts, run.sent_texts[number]);
+        }
+        capture_call_numbered(run.pending, text_number);
+    }
+}
+
 // Takes the whole messages the game process sent so far into its run.
 void take_messages(RunsCompared& compared, StreamedRun& run, std::string& received) {
     std::string_view rest = received;
@@ -104,28 +141,9 @@ void take_messages(RunsCompared& compared, StreamedRun& run, std::string& receiv
     std::string_view payload;
     while (game_process_next_message(rest, kind, payload)) {
         switch (static_cast<CaptureMessage>(kind)) {
-        case CaptureMessage::call:
-        case CaptureMessage::call_text: {
-            WireReader in{payload};
-            const auto number = static_cast<std::size_t>(in.u64());
-            if (number >= CallNumbers::max_call_numbers) {
-                break; // not one the child gives
-            }
-            if (run.sent_texts.size() <= number) {
-                run.sent_texts.resize(number + 1);
-                run.text_numbers.resize(number + 1, StreamedRun::none_yet);
-            }
-            std::uint32_t& text_number = run.text_numbers[number];
-            if (static_cast<CaptureMessage>(kind) == CaptureMessage::call_text) {
-                run.sent_texts[number] = in.text();
-                text_number = StreamedRun::none_yet;
-            }
-            if (text_number == StreamedRun::none_yet) {
-                text_number = call_text_number(compared.texts, run.sent_texts[number]);
-            }
-            capture_call_numbered(run.pending, text_number);
+        case CaptureMessage::calls:
+            take_calls(compared, run, payload);
             break;
-        }
         case CaptureMessage::drawing:
             run.drawing = decode_drawing(payload);
             break;

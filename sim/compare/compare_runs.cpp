@@ -43,6 +43,8 @@ namespace {
 
 // How many frames a build may play ahead of the other before it waits.
 constexpr std::size_t max_frames_ahead = 256;
+// Compared frames are let go of this many at a time.
+constexpr std::size_t forget_after = 256;
 // Call texts are let go once this many more are kept than the frames in
 // between use.
 constexpr std::size_t texts_slack = 4096;
@@ -163,12 +165,18 @@ void compare_ready_frames(RunsCompared& compared) {
         compare_one(compared, frame, compared.pairs);
     }
     compared.compared = ready;
-    // Once let go of, the last frame's drawings are the first kept.
-    compared.pairs = both ? DrawingPairs{0, 0, compared.pairs.differs} : DrawingPairs{};
     compared.result.old_frames = last_frame(old_run);
     compared.result.new_frames = last_frame(new_run);
-    capture_forget(old_run, ready);
-    capture_forget(new_run, ready);
+    // Let go of a batch of frames at a time: letting go moves what is kept
+    // after them, as much as a build is ahead, so once a frame would cost
+    // that for every frame.
+    if (ready >= std::min(old_run.first, new_run.first) + forget_after ||
+        (compared.old_run.ended && compared.new_run.ended)) {
+        // Once let go of, the last frame's drawings are the first kept.
+        compared.pairs = both ? DrawingPairs{0, 0, compared.pairs.differs} : DrawingPairs{};
+        capture_forget(old_run, ready);
+        capture_forget(new_run, ready);
+    }
     if (compared.texts.texts.size() > 2 * compared.texts_kept + texts_slack) {
         keep_used_texts(compared.texts, {&old_run, &new_run},
                         {&compared.old_run.pending, &compared.new_run.pending});

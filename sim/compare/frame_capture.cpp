@@ -5,6 +5,7 @@
 #include "host/trace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -115,19 +116,81 @@ void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& e
     add_new_text(pending, readable_trace_call(trace, entry), pending.key);
 }
 
-std::uint32_t call_number(CallNumbers& numbers, const Trace& trace, const TraceEntry& entry,
-                          bool& fresh) {
-    call_key(numbers.key, trace, entry);
-    const auto known = numbers.known.find(numbers.key);
-    fresh = known == numbers.known.end();
-    if (!fresh) {
-        return known->second;
+namespace {
+
+// Everything a trace line is made of, its frame and tick aside, as words:
+// the count of them.
+constexpr std::size_t max_key_words = native_max_args + 7;
+std::size_t call_words(std::uint64_t (&key)[max_key_words], const TraceEntry& entry) {
+    const int argc = std::clamp(entry.argc, 0, native_max_args);
+    key[0] = reinterpret_cast<std::uintptr_t>(entry.native);
+    key[1] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.script)) << 32 |
+             static_cast<std::uint32_t>(argc);
+    std::copy_n(entry.args, argc, key + 2);
+    std::uint64_t* rest = key + 2 + argc;
+    std::uint32_t written[3];
+    std::memcpy(written, entry.written_vector, sizeof written);
+    rest[0] = std::uint64_t{written[0]} << 32 | written[1];
+    rest[1] = written[2];
+    std::copy_n(entry.result, 3, rest + 2);
+    return static_cast<std::size_t>(argc) + 7;
+}
+
+std::uint64_t words_hash(std::span<const std::uint64_t> words) {
+    // Each word mixed in by a multiply: a few cycles a word.
+    std::uint64_t hash = words.size();
+    for (const std::uint64_t word : words) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+        hash ^= hash >> 32;
     }
-    if (numbers.known.size() >= CallNumbers::max_call_numbers) {
-        numbers.known.clear();
+    return hash;
+}
+
+bool is_number_of(const CallNumbers& numbers, std::uint32_t number,
+                  std::span<const std::uint64_t> key) {
+    const std::size_t from = numbers.starts[number];
+    return numbers.starts[number + 1] - from == key.size() &&
+           std::memcmp(numbers.words.data() + from, key.data(), key.size_bytes()) == 0;
+}
+
+} // namespace
+
+std::uint32_t call_number(CallNumbers& numbers, const TraceEntry& entry, bool& fresh) {
+    std::uint64_t words[max_key_words];
+    const std::span<const std::uint64_t> key(words, call_words(words, entry));
+    fresh = false;
+    const std::uint32_t guess =
+        numbers.last == CallNumbers::none ? CallNumbers::none : numbers.next[numbers.last];
+    if (guess != CallNumbers::none && is_number_of(numbers, guess, key)) {
+        numbers.last = guess;
+        return guess;
     }
-    const auto number = static_cast<std::uint32_t>(numbers.known.size());
-    numbers.known.emplace(numbers.key, number);
+    const std::uint64_t hash = words_hash(key);
+    const auto known = numbers.by_hash.find(hash);
+    std::uint32_t number = 0;
+    if (known != numbers.by_hash.end() && is_number_of(numbers, known->second, key)) {
+        number = known->second;
+    } else {
+        // A new call (or, as good as never, another with the same hash,
+        // which then takes the hash over).
+        fresh = true;
+        if (numbers.next.size() >= CallNumbers::max_call_numbers) {
+            numbers.words.clear();
+            numbers.starts.assign(1, 0);
+            numbers.by_hash.clear();
+            numbers.next.clear();
+            numbers.last = CallNumbers::none;
+        }
+        number = static_cast<std::uint32_t>(numbers.next.size());
+        numbers.words.insert(numbers.words.end(), key.begin(), key.end());
+        numbers.starts.push_back(static_cast<std::uint32_t>(numbers.words.size()));
+        numbers.next.push_back(CallNumbers::none);
+        numbers.by_hash[hash] = number;
+    }
+    if (numbers.last != CallNumbers::none) {
+        numbers.next[numbers.last] = number;
+    }
+    numbers.last = number;
     return number;
 }
 

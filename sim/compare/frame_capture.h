@@ -97,15 +97,24 @@ void capture_call(PendingCalls& pending, std::string_view text);
 
 // A game process numbers each distinct call by what it is made of, so that
 // it formats and sends a call's text once; past max_call_numbers it starts
-// again from 0, so the numbers stay bounded however long it plays.
+// again from 0, so the numbers stay bounded however long it plays. It is
+// done for every call, so it allocates nothing once warm and first tries
+// the call that came after the previous one last time (frames repeat).
 struct CallNumbers {
     static constexpr std::uint32_t max_call_numbers = 1u << 16;
-    std::unordered_map<std::string, std::uint32_t> known;
-    std::string key; // reused from call to call
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    // Each number's key (what the call is made of, as words: a text
+    // argument by its place in the trace's pool of texts, which one game
+    // process never renumbers), one after another; number n's runs from
+    // starts[n] to starts[n + 1].
+    std::vector<std::uint64_t> words;
+    std::vector<std::uint32_t> starts{0};
+    std::unordered_map<std::uint64_t, std::uint32_t> by_hash; // a key's hash, its number
+    std::vector<std::uint32_t> next; // the number that came after each last time
+    std::uint32_t last = none;
 };
 // The call's number; fresh when it is new, and its text is to be sent.
-std::uint32_t call_number(CallNumbers& numbers, const Trace& trace, const TraceEntry& entry,
-                          bool& fresh);
+std::uint32_t call_number(CallNumbers& numbers, const TraceEntry& entry, bool& fresh);
 
 // Drops the calls noted for a frame that is not kept.
 void drop_pending_calls(PendingCalls& pending);

@@ -67,7 +67,7 @@ struct LiveGame {
         CallReport call{
             entry.frame, entry.tick, line.substr(at == std::string::npos ? 0 : at + 1), 0, {}};
         bool fresh = false;
-        call.number = call_number(numbers, trace, entry, fresh);
+        call.number = call_number(numbers, entry, fresh);
         if (fresh) {
             call.readable = readable_trace_call(trace, entry);
         }

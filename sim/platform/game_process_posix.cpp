@@ -29,14 +29,14 @@ constexpr int poll_ms = 50;
 constexpr useconds_t reap_poll_us = 500;
 constexpr int pipe_bytes = 1 << 20;
 
-// The most one read takes: as much as the pipe holds.
-constexpr std::size_t read_at_most = pipe_bytes;
-
 void read_available(int fd, std::string& into, bool& open) {
-    const std::size_t at = into.size();
-    into.resize(at + read_at_most);
-    const ssize_t got = read(fd, into.data() + at, read_at_most);
-    into.resize(at + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    // Read beside, not into room made in `into`: making the room would clear
+    // it first, a cost of its size on every read however little came.
+    char buffer[64 << 10];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+        into.append(buffer, static_cast<std::size_t>(got));
+    }
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
         open = false;
     }

@@ -12,9 +12,11 @@ struct WireWriter {
     std::string bytes;
 
     void u64(std::uint64_t value) {
+        char little[8];
         for (int i = 0; i < 8; ++i) {
-            bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+            little[i] = static_cast<char>(value >> (8 * i) & 0xFF);
         }
+        bytes.append(little, sizeof little); // one append: a game process writes one a call
     }
     void text(std::string_view value) {
         u64(value.size());
