@@ -216,6 +216,7 @@ set(VARNEL_CALLOUT_TABLES_TEST_SOURCES tests/callout_tables_test.cpp
 # Test plugins. The callout harness is the plugin with a test control in
 # place of its banner script; the UI plugin runs the plugin's screen code.
 set(VARNEL_CATALOGUE_PLUGIN_SOURCES tests/catalogue_plugin.cpp)
+set(VARNEL_CLOSING_LOG_PLUGIN_SOURCES tests/closing_log_plugin.cpp)
 set(VARNEL_CHAOS_ROGUE_PLUGIN_SOURCES tests/chaos_rogue_plugin.cpp)
 set(VARNEL_CALLOUT_HARNESS_PLUGIN_SOURCES tests/callout_harness_plugin.cpp
     ${VARNEL_PLUGIN_SOURCES})

@@ -28,6 +28,14 @@ varnel_faulty_plugin(fault_throw_plugin
     "void toggle_spotlight() { throw std::runtime_error(\"spotlight wiring\"); }")
 target_compile_options(fault_throw_plugin PRIVATE -include stdexcept)
 
+# Two builds of a stand-in plugin that write their last log line as they are
+# unloaded, after their last frame, in words of their own.
+foreach(build old new)
+    varnel_plugin_library(closing_log_${build}_plugin ${VARNEL_CLOSING_LOG_PLUGIN_SOURCES})
+    target_compile_definitions(closing_log_${build}_plugin
+                               PRIVATE VARNEL_CLOSING_LINE="closing, the ${build} build")
+endforeach()
+
 varnel_sim_test(game_process_test ${VARNEL_GAME_PROCESS_TEST_SOURCES})
 target_link_libraries(game_process_test PRIVATE varnel_scenario)
 target_compile_definitions(
@@ -36,6 +44,8 @@ target_compile_definitions(
     VARNEL_CRASH_PLUGIN="$<TARGET_FILE:fault_crash_plugin>"
     VARNEL_HANG_PLUGIN="$<TARGET_FILE:fault_hang_plugin>"
     VARNEL_THROW_PLUGIN="$<TARGET_FILE:fault_throw_plugin>"
-    VARNEL_PLUGIN_LIB="$<TARGET_FILE:varnel_plugin>")
+    VARNEL_PLUGIN_LIB="$<TARGET_FILE:varnel_plugin>"
+    VARNEL_CLOSING_OLD_PLUGIN="$<TARGET_FILE:closing_log_old_plugin>"
+    VARNEL_CLOSING_NEW_PLUGIN="$<TARGET_FILE:closing_log_new_plugin>")
 add_dependencies(game_process_test varnel-sim fault_crash_plugin fault_hang_plugin
-                 fault_throw_plugin)
+                 fault_throw_plugin closing_log_old_plugin closing_log_new_plugin)

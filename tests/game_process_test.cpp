@@ -186,6 +186,34 @@ TEST(GameProcess, ACrashInOneBuildIsADifferenceInCompare) {
     EXPECT_NE(report.find("toggle_spotlight() at "), std::string::npos);
 }
 
+// What the plugin logs after its last frame (here as it is unloaded) is
+// compared as its frames are: two builds that differ only there differ.
+TEST(GameProcess, ALogLineAfterTheLastFrameIsComparedToo) {
+    const std::string scenario = write_file("closing.scn", "wait 100ms\n").string();
+    const struct {
+        const char* what;
+        const char* new_build;
+        int status;
+    } cases[] = {
+        {"the same build", VARNEL_CLOSING_OLD_PLUGIN, 0},
+        {"another closing line", VARNEL_CLOSING_NEW_PLUGIN, 1},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        std::string output;
+        EXPECT_EQ(run_command(std::string("--compare ") + VARNEL_CLOSING_OLD_PLUGIN + " --plugin " +
+                                  one.new_build + " " + scenario + " --out " +
+                                  (test_dir() / "out-closing").string(),
+                              output),
+                  one.status)
+            << output;
+        EXPECT_EQ(output.find("after the last frame: the native calls or the log lines differ") !=
+                      std::string::npos,
+                  one.status == 1)
+            << output;
+    }
+}
+
 // The game's scratch folder is the parent's: it goes whatever ends the game
 // process (a hang killed by the watchdog, a stop signal while a script
 // spins), in batch and compare alike.

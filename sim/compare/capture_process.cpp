@@ -3,9 +3,11 @@
 #include "compare/capture.h"
 
 #include "compare/frame_changes.h"
+#include "game/plugin_facts.h"
 #include "host/trace.h"
 #include "platform/files.h"
 #include "platform/game_process.h"
+#include "platform/growing_file.h"
 #include "platform/stop_signals.h"
 #include "platform/wire.h"
 #include "scenario/build_label.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -96,7 +99,12 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     };
     std::ostringstream timeline;
     const RunResult result = run_scenario(scenario, options, timeline);
-    send_calls(); // those after the last frame's end
+    // Calls after the last frame's end, and what the plugin logged after it
+    // (as it was unloaded, say), differ as much as a frame's.
+    send_calls();
+    std::string log;
+    read_growing_file((std::filesystem::path(scratch) / log_file_name).string(), log);
+    send_frame_changes(sent, sent.last_drawing, log, change_kinds, pending);
     WireWriter end;
     end.u64(result.ended == RunEnd::cap_reached ? 1 : 0);
     end.u64(result.failures.size());

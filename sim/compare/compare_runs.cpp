@@ -206,6 +206,7 @@ void finish_comparison(RunsCompared& compared) {
             unframed_calls(compared.texts, new_run.pending) ||
         unframed_log(old_run) != unframed_log(new_run)) {
         result.identical = false;
+        result.after_last_frame = true;
     }
     // A fault in one build only, or another fault, differs; its first line
     // says what happened (the rest names each build's own files).

@@ -55,6 +55,8 @@ struct ScenarioComparison {
     std::vector<std::pair<FrameDrawing, FrameDrawing>> run_starts;
     // Each build's fault report, when its plugin crashed, threw or hung.
     std::string old_fault, new_fault;
+    // What came after the last frame's end (calls, log lines) differs.
+    bool after_last_frame = false;
     // Each build's run stopped at the game-time cap.
     bool old_capped = false, new_capped = false;
 };

@@ -296,6 +296,9 @@ std::string compare_summary(const CompareBuilds& builds,
                        printable(fault->substr(0, fault->find('\n')), std::string::npos) + "\n";
             }
         }
+        if (c.after_last_frame) {
+            out += "  after the last frame: the native calls or the log lines differ\n";
+        }
         for (const auto& [side, capped] : {std::pair{"old", c.old_capped}, {"new", c.new_capped}}) {
             if (capped) {
                 out += std::string("  ") + side + " build: stopped at the game-time cap\n";
