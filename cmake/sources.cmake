@@ -156,6 +156,7 @@ set(VARNEL_CHAOS_SOURCES
 
 # compare: varnel-sim --compare, two builds compared frame by frame.
 set(VARNEL_COMPARE_SOURCES
+    sim/compare/call_stream.cpp
     sim/compare/capture.cpp
     sim/compare/capture_process.cpp
     sim/compare/compare_main.cpp

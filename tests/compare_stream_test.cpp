@@ -1,6 +1,7 @@
 // Two builds compared frame by frame as their frames arrive, one build
 // running ahead of the other: the verdict, the runs of differing frames and
 // what is kept while they play; and the calls as they are shown.
+#include "compare/call_stream.h"
 #include "compare/compare_runs.h"
 #include "host/trace.h"
 
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,9 +104,10 @@ TEST(CompareStream, ComparesAsTheFramesArriveAndKeepsLittle) {
                                                                 std::to_string(16 * (frames - 9))});
     EXPECT_TRUE(alone.natives.new_lines.empty());
 
-    // Only the frames one build ran ahead by were kept, and the texts the
-    // kept frames use, not the whole play's.
-    EXPECT_LE(most_kept, 260u);
+    // Only the frames one build ran ahead by (at most 256) and those compared
+    // since frames were last let go of (256 at a time) were kept, and the
+    // texts the kept frames use, not the whole play's.
+    EXPECT_LE(most_kept, 516u);
     EXPECT_TRUE(compared.old_run.capture.frames.empty());
     EXPECT_LT(compared.texts.texts.size(), frames);
 }
@@ -256,5 +260,57 @@ TEST(CompareCalls, ReadByTheGamesKinds) {
         std::copy(c.args.begin(), c.args.end(), entry.args);
         entry.result[0] = c.result;
         EXPECT_EQ(readable_trace_call(trace, entry), c.reads);
+    }
+}
+
+// A game process sends a frame that repeats the frame before call for call
+// as one word, and any other frame (longer, shorter, one call otherwise) by
+// its calls' numbers; read back as the parent reads them, every frame has
+// its own calls.
+TEST(CompareCalls, AFrameThatRepeatsTheOneBeforeIsSentAsOneWord) {
+    static const NativeInfo add_text{0x1234, "add_text_component_string", "s", '-', nullptr};
+    using Frame = std::vector<std::string>;
+    const struct {
+        Frame calls;
+        bool repeats;
+    } frames[] = {
+        {{"A", "B"}, false}, {{"A", "B"}, true},  {{"A", "B", "C"}, false},
+        {{"A", "B"}, false}, {{"A", "C"}, false}, {{"A", "C"}, true},
+        {{}, false},         {{}, true},          {{"C"}, false},
+    };
+    Trace trace;
+    FrameCalls calls;
+    std::map<std::uint64_t, std::string> texts; // the parent's, by the numbers sent
+    Frame before;
+    for (const auto& frame : frames) {
+        for (const std::string& text : frame.calls) {
+            TraceEntry entry;
+            entry.script = 1;
+            entry.native = &add_text;
+            entry.argc = 1;
+            entry.args[0] = trace_text(trace, text.c_str());
+            frame_call(calls, trace, entry);
+        }
+        const bool repeated = frame_calls_end(calls);
+        EXPECT_EQ(repeated, frame.repeats) << frame.calls.size();
+        Frame read = before;
+        if (!repeated) {
+            read.clear();
+            WireReader in{calls.message.bytes};
+            while (!in.bytes.empty()) {
+                const std::uint64_t word = in.u64();
+                if ((word & fresh_call) != 0) {
+                    texts[word & (fresh_call - 1)] = in.text();
+                }
+                read.push_back(texts[word & (fresh_call - 1)]);
+            }
+            calls.message.bytes.clear();
+        }
+        Frame expected;
+        for (const std::string& text : frame.calls) {
+            expected.push_back("s1 add_text_component_string(\"" + text + "\")");
+        }
+        EXPECT_EQ(read, expected);
+        before = read;
     }
 }

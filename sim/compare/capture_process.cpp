@@ -2,6 +2,7 @@
 // what each frame did as it goes, the parent puts the run together again.
 #include "compare/capture.h"
 
+#include "compare/call_stream.h"
 #include "compare/frame_changes.h"
 #include "game/plugin_facts.h"
 #include "host/trace.h"
@@ -33,13 +34,13 @@ enum class CaptureMessage : std::uint8_t {
     // end: each its number (u64), with fresh_call set when its readable text
     // follows (the first time the number is given).
     calls = 1,
-    drawing = 2, // a frame's drawing that differs from the one before
-    frame = 3,   // a frame's end: its tick
-    log = 4,     // the log from an offset on: what it grew by
-    end = 5,     // the run's failures, once it has ended
-    fault = 6,   // a fault report, in place of the end
+    calls_again = 7, // a frame's calls: the same as the frame before's
+    drawing = 2,     // a frame's drawing that differs from the one before
+    frame = 3,       // a frame's end: its tick
+    log = 4,         // the log from an offset on: what it grew by
+    end = 5,         // the run's failures, once it has ended
+    fault = 6,       // a fault report, in place of the end
 };
-constexpr std::uint64_t fresh_call = std::uint64_t{1} << 32;
 constexpr FrameChangeKinds change_kinds{static_cast<std::uint8_t>(CaptureMessage::drawing),
                                         static_cast<std::uint8_t>(CaptureMessage::log)};
 
@@ -49,17 +50,18 @@ constexpr std::size_t batch_bytes = 32 << 10;
 int capture_in_child(int to_parent, const Scenario& scenario, const std::string& plugin_path,
                      const std::string& scratch, const CaptureSettings& settings) {
     std::string pending;
-    WireWriter calls; // the calls since the last frame's end, reused from frame to frame
+    FrameCalls calls;
     const auto send = [&pending](CaptureMessage kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
     };
     const auto send_calls = [&] {
-        if (!calls.bytes.empty()) {
-            send(CaptureMessage::calls, calls.bytes);
-            calls.bytes.clear();
+        if (!calls.message.bytes.empty()) {
+            send(CaptureMessage::calls, calls.message.bytes);
+            calls.message.bytes.clear();
         }
     };
     const auto flush = [&] {
+        frame_calls_so_far(calls);
         send_calls();
         game_process_write(to_parent, pending);
         pending.clear();
@@ -75,17 +77,14 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         options.max_game_ms = settings.max_game_ms;
     }
     options.stop_requested = stop_signal_name;
-    CallNumbers numbers;
-    options.on_native = [&calls, &numbers](const Trace& trace, const TraceEntry& entry) {
-        bool fresh = false;
-        const std::uint32_t number = call_number(numbers, entry, fresh);
-        calls.u64(fresh ? number | fresh_call : number);
-        if (fresh) {
-            calls.text(readable_trace_call(trace, entry));
-        }
+    options.on_native = [&calls](const Trace& trace, const TraceEntry& entry) {
+        frame_call(calls, trace, entry);
     };
     FrameChangesSent sent;
     options.after_frame = [&](Sim& sim, const RunWatch& watch) {
+        if (frame_calls_end(calls)) {
+            send(CaptureMessage::calls_again, {});
+        }
         send_calls();
         send_frame_changes(sent, sim.world().screen.current, watch.log, change_kinds, pending);
         WireWriter frame;
@@ -101,6 +100,7 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
     const RunResult result = run_scenario(scenario, options, timeline);
     // Calls after the last frame's end, and what the plugin logged after it
     // (as it was unloaded, say), differ as much as a frame's.
+    frame_calls_so_far(calls);
     send_calls();
     std::string log;
     read_growing_file((std::filesystem::path(scratch) / log_file_name).string(), log);
@@ -152,6 +152,10 @@ void take_messages(RunsCompared& compared, StreamedRun& run, std::string& receiv
         case CaptureMessage::calls:
             take_calls(compared, run, payload);
             break;
+        case CaptureMessage::calls_again:
+            run.pending.calls.insert(run.pending.calls.end(), run.calls_before.calls.begin(),
+                                     run.calls_before.calls.end());
+            break;
         case CaptureMessage::drawing:
             run.drawing = decode_drawing(payload);
             break;
@@ -165,6 +169,7 @@ void take_messages(RunsCompared& compared, StreamedRun& run, std::string& receiv
             WireReader in{payload};
             const auto tick = static_cast<std::uint32_t>(in.u64());
             run.started = true;
+            run.calls_before.calls = run.pending.calls;
             capture_frame(run.capture, compared.texts, run.pending, last_frame(run.capture) + 1,
                           tick, run.drawing, run.log_growth, run.log_from);
             compare_ready_frames(compared);

@@ -170,8 +170,7 @@ void compare_ready_frames(RunsCompared& compared) {
     // Let go of a batch of frames at a time: letting go moves what is kept
     // after them, as much as a build is ahead, so once a frame would cost
     // that for every frame.
-    if (ready >= std::min(old_run.first, new_run.first) + forget_after ||
-        (compared.old_run.ended && compared.new_run.ended)) {
+    if (ready >= std::min(old_run.first, new_run.first) + forget_after) {
         // Once let go of, the last frame's drawings are the first kept.
         compared.pairs = both ? DrawingPairs{0, 0, compared.pairs.differs} : DrawingPairs{};
         capture_forget(old_run, ready);
@@ -179,7 +178,8 @@ void compare_ready_frames(RunsCompared& compared) {
     }
     if (compared.texts.texts.size() > 2 * compared.texts_kept + texts_slack) {
         keep_used_texts(compared.texts, {&old_run, &new_run},
-                        {&compared.old_run.pending, &compared.new_run.pending});
+                        {&compared.old_run.pending, &compared.new_run.pending,
+                         &compared.old_run.calls_before, &compared.new_run.calls_before});
         compared.texts_kept = compared.texts.texts.size();
         for (StreamedRun* run : {&compared.old_run, &compared.new_run}) {
             std::fill(run->text_numbers.begin(), run->text_numbers.end(), StreamedRun::none_yet);
@@ -195,6 +195,8 @@ bool run_is_ahead(const RunsCompared& compared, const StreamedRun& run) {
 void finish_comparison(RunsCompared& compared) {
     compared.old_run.ended = compared.new_run.ended = true;
     compare_ready_frames(compared);
+    capture_forget(compared.old_run.capture, compared.compared);
+    capture_forget(compared.new_run.capture, compared.compared);
     ScenarioComparison& result = compared.result;
     const StreamedRun& old_run = compared.old_run;
     const StreamedRun& new_run = compared.new_run;

@@ -76,9 +76,10 @@ struct StreamedRun {
     // texts are renumbered.
     static constexpr std::uint32_t none_yet = 0xFFFFFFFFu;
     std::vector<std::uint32_t> text_numbers;
-    FrameDrawing drawing;     // the newest drawing sent
-    std::string log_growth;   // what the log grew by last,
-    std::size_t log_from = 0; // from this byte on
+    PendingCalls calls_before; // the frame before's calls, which a frame may repeat
+    FrameDrawing drawing;      // the newest drawing sent
+    std::string log_growth;    // what the log grew by last,
+    std::size_t log_from = 0;  // from this byte on
     std::vector<std::string> failures;
     bool started = false;  // false: the build could not be loaded
     bool finished = false; // the run ended and said so

@@ -118,24 +118,6 @@ void capture_call(PendingCalls& pending, const Trace& trace, const TraceEntry& e
 
 namespace {
 
-// Everything a trace line is made of, its frame and tick aside, as words:
-// the count of them.
-constexpr std::size_t max_key_words = native_max_args + 7;
-std::size_t call_words(std::uint64_t (&key)[max_key_words], const TraceEntry& entry) {
-    const int argc = std::clamp(entry.argc, 0, native_max_args);
-    key[0] = reinterpret_cast<std::uintptr_t>(entry.native);
-    key[1] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.script)) << 32 |
-             static_cast<std::uint32_t>(argc);
-    std::copy_n(entry.args, argc, key + 2);
-    std::uint64_t* rest = key + 2 + argc;
-    std::uint32_t written[3];
-    std::memcpy(written, entry.written_vector, sizeof written);
-    rest[0] = std::uint64_t{written[0]} << 32 | written[1];
-    rest[1] = written[2];
-    std::copy_n(entry.result, 3, rest + 2);
-    return static_cast<std::size_t>(argc) + 7;
-}
-
 std::uint64_t words_hash(std::span<const std::uint64_t> words) {
     // Each word mixed in by a multiply: a few cycles a word.
     std::uint64_t hash = words.size();
@@ -155,9 +137,28 @@ bool is_number_of(const CallNumbers& numbers, std::uint32_t number,
 
 } // namespace
 
+std::size_t call_words(std::uint64_t (&key)[max_call_key_words], const TraceEntry& entry) {
+    const int argc = std::clamp(entry.argc, 0, native_max_args);
+    key[0] = reinterpret_cast<std::uintptr_t>(entry.native);
+    key[1] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.script)) << 32 |
+             static_cast<std::uint32_t>(argc);
+    std::copy_n(entry.args, argc, key + 2);
+    std::uint64_t* rest = key + 2 + argc;
+    std::uint32_t written[3];
+    std::memcpy(written, entry.written_vector, sizeof written);
+    rest[0] = std::uint64_t{written[0]} << 32 | written[1];
+    rest[1] = written[2];
+    std::copy_n(entry.result, 3, rest + 2);
+    return static_cast<std::size_t>(argc) + 7;
+}
+
 std::uint32_t call_number(CallNumbers& numbers, const TraceEntry& entry, bool& fresh) {
-    std::uint64_t words[max_key_words];
-    const std::span<const std::uint64_t> key(words, call_words(words, entry));
+    std::uint64_t words[max_call_key_words];
+    return call_number(numbers, std::span<const std::uint64_t>(words, call_words(words, entry)),
+                       fresh);
+}
+
+std::uint32_t call_number(CallNumbers& numbers, std::span<const std::uint64_t> key, bool& fresh) {
     fresh = false;
     const std::uint32_t guess =
         numbers.last == CallNumbers::none ? CallNumbers::none : numbers.next[numbers.last];
@@ -180,6 +181,7 @@ std::uint32_t call_number(CallNumbers& numbers, const TraceEntry& entry, bool& f
             numbers.by_hash.clear();
             numbers.next.clear();
             numbers.last = CallNumbers::none;
+            ++numbers.clears;
         }
         number = static_cast<std::uint32_t>(numbers.next.size());
         numbers.words.insert(numbers.words.end(), key.begin(), key.end());

@@ -6,6 +6,7 @@
 // once both builds' are compared, so it keeps only the frames in between.
 #pragma once
 
+#include "game/native_table.h"
 #include "game/screen.h"
 
 #include <cstdint>
@@ -112,8 +113,15 @@ struct CallNumbers {
     std::unordered_map<std::uint64_t, std::uint32_t> by_hash; // a key's hash, its number
     std::vector<std::uint32_t> next; // the number that came after each last time
     std::uint32_t last = none;
+    std::uint64_t clears = 0; // times the numbers were given again from 0
 };
-// The call's number; fresh when it is new, and its text is to be sent.
+// Everything a trace line is made of, its frame and tick aside, as words:
+// how many.
+constexpr std::size_t max_call_key_words = native_max_args + 7;
+std::size_t call_words(std::uint64_t (&key)[max_call_key_words], const TraceEntry& entry);
+// The call's number, by its words; fresh when it is new, and its text is to
+// be sent.
+std::uint32_t call_number(CallNumbers& numbers, std::span<const std::uint64_t> key, bool& fresh);
 std::uint32_t call_number(CallNumbers& numbers, const TraceEntry& entry, bool& fresh);
 
 // Drops the calls noted for a frame that is not kept.
