@@ -175,6 +175,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/connections.cpp
     sim/live/recording.cpp
     sim/live/page_view.cpp
+    sim/live/text_sink.cpp
     sim/live/plugin_watch.cpp
     sim/live/live_input.cpp
     sim/live/live_publish.cpp

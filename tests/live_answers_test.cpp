@@ -253,29 +253,88 @@ TEST_F(LivePage, ASecondTabWatchesUntilTheFirstHasGone) {
     EXPECT_EQ(post(R"({"type":"control","action":"pause"})", first).status, 403);
 }
 
+// Each line of the timeline and the log comes with its frame as data, by
+// its number, so the page reads no frame from the text.
 TEST_F(LivePage, StateCarriesWhatThePageHasNotSeen) {
     shared.run = 2;
     shared.svg_id = 7;
     shared.svg = "<svg/>";
-    shared.timeline = "  0:00.000  key F8 down\n";
-    shared.log = "#Varnel Log\r\n";
+    const std::string header = "== live  (start tick 100000, screen 1920x1080)\n";
+    shared.timeline.append(header + "  0:00.000  key F8 down\n", 0);
+    shared.timeline.append("  0:00.016  log  #Varnel Log\n", 1);
+    shared.log.append("#Varnel Log\r\nKEYBIND: KP0010\r\n", 1);
+    shared.log.append("KEYB"); // written in part: no line, no frame yet
     shared.state = {{"frame", 12}};
+    const std::string from_second = std::to_string(header.size() + 2);
     auto json = nlohmann::json::parse(
-        get("/api/state", "", {{"run", "2"}, {"svg", "7"}, {"tl", "12"}, {"log", "0"}}).body);
+        get("/api/state", "", {{"run", "2"}, {"svg", "7"}, {"tl", from_second}, {"log", "0"}})
+            .body);
     EXPECT_FALSE(json.contains("svg")); // the page has this drawing
-    EXPECT_EQ(json["timeline"]["text"], "key F8 down\n");
-    EXPECT_EQ(json["log"]["text"], "#Varnel Log\r\n");
+    EXPECT_EQ(json["timeline"]["text"], "0:00.000  key F8 down\n  0:00.016  log  #Varnel Log\n");
+    // The lines it ends: number 1 (the one begun before) and 2.
+    EXPECT_EQ(json["timeline"]["line"], 1);
+    EXPECT_EQ(json["timeline"]["frames"], (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(json["timeline"]["next"], shared.timeline.text.size());
+    EXPECT_EQ(json["log"]["text"], "#Varnel Log\r\nKEYBIND: KP0010\r\nKEYB");
+    EXPECT_EQ(json["log"]["frames"], (std::vector<std::uint64_t>{1, 1}));
     EXPECT_EQ(json["state"]["frame"], 12);
     // After a restart (another run) everything comes again from the start.
     json = nlohmann::json::parse(
         get("/api/state", "", {{"run", "1"}, {"svg", "7"}, {"tl", "12"}}).body);
     EXPECT_EQ(json["svg"], "<svg/>");
     EXPECT_EQ(json["timeline"]["at"], 0);
+    EXPECT_EQ(json["timeline"]["frames"], (std::vector<std::uint64_t>{0, 0, 1}));
     // Offsets past the end, or not numbers, give nothing wrong.
     json = nlohmann::json::parse(
         get("/api/state", "", {{"run", "2"}, {"tl", "999999"}, {"log", "-1"}}).body);
     EXPECT_EQ(json["timeline"]["text"], "");
+    EXPECT_TRUE(json["timeline"]["frames"].empty());
     EXPECT_EQ(json["log"]["at"], 0);
+
+    // A text longer than one answer holds comes in parts: each line's frame
+    // with the part that ends it.
+    shared.timeline.clear();
+    const std::string line(99, 'x');
+    for (std::uint64_t frame = 0; frame < 1000; ++frame) {
+        shared.timeline.append(line + "\n", frame);
+    }
+    std::vector<std::uint64_t> frames;
+    for (std::size_t at = 0; at < shared.timeline.text.size();) {
+        json = nlohmann::json::parse(
+            get("/api/state", "", {{"run", "2"}, {"tl", std::to_string(at)}}).body);
+        EXPECT_EQ(json["timeline"]["line"], frames.size());
+        for (const auto& frame : json["timeline"]["frames"]) {
+            frames.push_back(frame);
+        }
+        ASSERT_GT(json["timeline"]["next"].get<std::size_t>(), at);
+        at = json["timeline"]["next"];
+    }
+    ASSERT_EQ(frames.size(), 1000u);
+    for (std::uint64_t frame = 0; frame < 1000; ++frame) {
+        EXPECT_EQ(frames[frame], frame);
+    }
+}
+
+// The page's copy of a text follows it through growth, a line ended in
+// pieces, and a cut (a log written anew) followed by more.
+TEST(LiveText, ACopyFollowsWhatTheTextGainedAndLost) {
+    FramedText text;
+    FramedText copy;
+    text.append("one\ntw", 3);
+    text.bring(copy);
+    text.append("o\n");
+    text.frame_lines(4);
+    text.append("three\n", 5);
+    text.bring(copy);
+    EXPECT_EQ(copy.text, text.text);
+    EXPECT_EQ(copy.line_ends, (std::vector<std::size_t>{4, 8, 14}));
+    EXPECT_EQ(copy.line_frames, (std::vector<std::uint64_t>{3, 4, 5}));
+    text.cut(6); // "one\ntw"
+    text.append("ice\n", 9);
+    text.bring(copy);
+    EXPECT_EQ(copy.text, "one\ntwice\n");
+    EXPECT_EQ(copy.line_ends, (std::vector<std::size_t>{4, 10}));
+    EXPECT_EQ(copy.line_frames, (std::vector<std::uint64_t>{3, 9}));
 }
 
 } // namespace

@@ -96,6 +96,19 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
     EXPECT_EQ(frame_back.frame, frame.frame);
     EXPECT_EQ(frame_back.tick, frame.tick);
     EXPECT_EQ(frame_back.break_held, frame.break_held);
+
+    // The timeline's and the native calls' lines, each with its frame.
+    const std::vector<FramedLine> lines = {{0, "== live  (start tick 100000)\n"},
+                                           {95, "  0:01.520  log  KEYBIND: KP0010\n"}};
+    std::vector<FramedLine> lines_back;
+    ASSERT_TRUE(decode(encode(lines), lines_back));
+    ASSERT_EQ(lines_back.size(), 2u);
+    EXPECT_EQ(lines_back[1].frame, 95u);
+    EXPECT_EQ(lines_back[1].text, lines[1].text);
+    const std::string whole = encode(lines);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        EXPECT_FALSE(decode(std::string_view(whole).substr(0, size), lines_back)) << size;
+    }
 }
 
 TEST(GameProtocol, AMessageCutShortOrClaimingTooMuchIsNotRead) {

@@ -4,7 +4,9 @@
 // there goes on as first play did.
 #include "live_session_support.h"
 
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct Shown {
     nlohmann::json state;
     std::string svg;
     std::string timeline;
+    std::vector<std::uint64_t> timeline_frames; // each line's, as the page is given them
+    std::vector<std::uint64_t> log_frames;
 };
 
 Shown shown_of(const nlohmann::json& state, const LiveShared& shared) {
@@ -24,7 +28,8 @@ Shown shown_of(const nlohmann::json& state, const LiveShared& shared) {
                             "subject_vehicle", "failure"}) {
         kept[key] = state[key];
     }
-    return {kept, shared.svg, shared.timeline};
+    return {kept, shared.svg, shared.timeline.text, shared.timeline.line_frames,
+            shared.log.line_frames};
 }
 
 // The demo's opening: F8 puts the player on duty, fading the screen out and
@@ -52,6 +57,26 @@ void expect_same(const Shown& again, const Shown& first, const std::string& how)
     EXPECT_EQ(again.state.dump(), first.state.dump()) << how;
     EXPECT_EQ(again.svg, first.svg) << how;
     EXPECT_EQ(again.timeline, first.timeline) << how;
+    EXPECT_EQ(again.timeline_frames, first.timeline_frames) << how;
+    EXPECT_EQ(again.log_frames, first.log_frames) << how;
+}
+
+// A timeline line's frame, as the page is given it, is its game time over
+// the frame's 16 ms ("  0:01.520  ..." is frame 95); the run's heading,
+// written before any frame, is frame 0's.
+void expect_frames_by_game_time(const Shown& shown) {
+    std::istringstream lines(shown.timeline);
+    std::string line;
+    for (std::size_t number = 0; std::getline(lines, line); ++number) {
+        ASSERT_LT(number, shown.timeline_frames.size()) << line;
+        unsigned minutes = 0, seconds = 0, ms = 0;
+        if (std::sscanf(line.c_str(), " %u:%2u.%3u", &minutes, &seconds, &ms) == 3) {
+            EXPECT_EQ(shown.timeline_frames[number], ((minutes * 60 + seconds) * 1000 + ms) / 16)
+                << line;
+        } else if (line.rfind("== ", 0) == 0 && number == 0) {
+            EXPECT_EQ(shown.timeline_frames[number], 0u) << line;
+        }
+    }
 }
 
 TEST(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
@@ -81,6 +106,8 @@ TEST(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
         fade_before = fade;
     }
     ASSERT_TRUE(faded) << "the opening shows no fade";
+    expect_frames_by_game_time(first[last]);
+    EXPECT_FALSE(first[last].log_frames.empty());
     for (auto at = targets.rbegin(); at != targets.rend(); ++at) {
         session.control(Control::go_to, static_cast<int>(*at));
         expect_same(session.at_frame(*at), first[*at], "go-to " + std::to_string(*at));

@@ -25,9 +25,9 @@ constexpr std::size_t flush_bytes = 512 * 1024;
 
 struct LiveGame {
     int to_parent = -1;
-    std::string pending;    // reports not written yet
-    TextSink timeline_text; // the run's timeline, sent on as it grows
-    std::size_t timeline_sent = 0;
+    std::string pending;           // reports not written yet
+    FramedSink timeline_text;      // the run's timeline, sent on a whole line at a time
+    std::size_t timeline_sent = 0; // lines
     BreakPoints breaks;
     BreakWatch break_watch;
     PlayOrder playing;
@@ -42,11 +42,19 @@ struct LiveGame {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
     }
     void send_timeline() {
-        if (timeline_text.text.size() > timeline_sent) {
-            report(GameReport::timeline,
-                   std::string_view(timeline_text.text).substr(timeline_sent));
-            timeline_sent = timeline_text.text.size();
+        const FramedText& timeline = timeline_text.lines;
+        if (timeline.line_ends.size() == timeline_sent) {
+            return;
         }
+        std::vector<FramedLine> lines;
+        for (; timeline_sent < timeline.line_ends.size(); ++timeline_sent) {
+            const std::size_t begin =
+                timeline_sent == 0 ? 0 : timeline.line_ends[timeline_sent - 1];
+            lines.push_back(
+                {timeline.line_frames[timeline_sent],
+                 timeline.text.substr(begin, timeline.line_ends[timeline_sent] - begin)});
+        }
+        report(GameReport::timeline, encode(lines));
     }
     bool flush() {
         send_timeline();
@@ -120,17 +128,18 @@ DoneReport done_report(ScenarioRun& run, const LiveGame& game) {
     return done;
 }
 
-std::string natives_text(Sim& sim) {
+std::vector<FramedLine> natives_lines(Sim& sim) {
     const Trace& trace = sim.trace();
-    std::string text;
+    std::vector<FramedLine> lines;
     const std::size_t first =
         trace.entries.size() > natives_shown ? trace.entries.size() - natives_shown : 0;
     for (std::size_t i = first; i < trace.entries.size(); ++i) {
         const TraceEntry& entry = trace.entries[i];
-        text += std::to_string(entry.frame) + " " + std::to_string(entry.tick) + " " +
-                readable_trace_call(trace, entry) + "\n";
+        lines.push_back({entry.frame, std::to_string(entry.frame) + " " +
+                                          std::to_string(entry.tick) + " " +
+                                          readable_trace_call(trace, entry) + "\n"});
     }
-    return text;
+    return lines;
 }
 
 } // namespace
@@ -158,6 +167,12 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
     };
     std::ostream timeline(&game.timeline_text);
     ScenarioRun run(settings.scenario, options, timeline);
+    // A line is the frame's in which it ends: the run's own lines before
+    // and after its game are frame 0's and its last frame's.
+    std::uint64_t last_frame = 0;
+    game.timeline_text.frame_now = [&run, &last_frame] {
+        return last_frame = run.going() ? run.sim().frame() : last_frame;
+    };
     StartedReport started;
     started.going = run.going();
     if (started.going) {
@@ -184,7 +199,8 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
         } else if (order == GameOrder::breaks) {
             decode(payload, game.breaks.list);
         } else if (order == GameOrder::natives) {
-            game.report(GameReport::natives, run.going() ? natives_text(run.sim()) : "");
+            game.report(GameReport::natives,
+                        encode(run.going() ? natives_lines(run.sim()) : std::vector<FramedLine>{}));
         }
         if (!game.flush()) {
             break; // the parent is gone

@@ -286,6 +286,26 @@ bool decode(std::string_view bytes, CallReport& report) {
     return in.ok();
 }
 
+std::string encode(const std::vector<FramedLine>& lines) {
+    WireWriter out;
+    out.u64(lines.size());
+    for (const FramedLine& line : lines) {
+        out.u64(line.frame);
+        out.text(line.text);
+    }
+    return out.bytes;
+}
+
+bool decode(std::string_view bytes, std::vector<FramedLine>& lines) {
+    WireReader in{bytes};
+    lines.resize(static_cast<std::size_t>(get_count(in)));
+    for (FramedLine& line : lines) {
+        line.frame = in.u64();
+        line.text = in.text();
+    }
+    return in.ok();
+}
+
 bool decode(std::string_view bytes, LogReport& report) {
     WireReader in{bytes};
     report.from = in.u64();

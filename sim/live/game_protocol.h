@@ -29,10 +29,10 @@ enum class GameReport : std::uint8_t {
     // drawing and log are written by compare/frame_changes.h.
     drawing = 3,  // the frame's drawing, when it differs from the one before
     log = 4,      // KORVAN.log from an offset on: what it grew by (LogReport)
-    timeline = 5, // what the run's timeline grew by
+    timeline = 5, // the run's timeline's new whole lines (FramedLine each)
     frame = 6,    // a frame has been played (FrameReport)
     done = 7,     // the command has been played (DoneReport)
-    natives = 8,  // the newest native calls, one a line
+    natives = 8,  // the newest native calls, one a line (FramedLine each)
     result = 9,   // the run's result (scenario/game_run.h's bytes), after finish
     fault = 10,   // the plugin faulted: the report; the process ends
 };
@@ -62,6 +62,12 @@ struct CallReport {
     // and its readable text the first time the number is given.
     std::uint32_t number = 0;
     std::string readable;
+};
+
+// A line of text ('\n' and all) and the frame it was written in.
+struct FramedLine {
+    std::uint64_t frame = 0;
+    std::string text;
 };
 
 struct LogReport {
@@ -97,6 +103,8 @@ std::string encode(const StartedReport& report);
 bool decode(std::string_view bytes, StartedReport& report);
 std::string encode(const CallReport& report);
 bool decode(std::string_view bytes, CallReport& report);
+std::string encode(const std::vector<FramedLine>& lines);
+bool decode(std::string_view bytes, std::vector<FramedLine>& lines);
 bool decode(std::string_view bytes, LogReport& report);
 std::string encode(const FrameReport& report);
 bool decode(std::string_view bytes, FrameReport& report);

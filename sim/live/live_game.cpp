@@ -159,20 +159,27 @@ void LiveRun::take_report(GameReport kind, const std::string& payload) {
     case GameReport::log: {
         LogReport log;
         decode(payload, log);
-        game.log.resize(
-            static_cast<std::size_t>(std::min<std::uint64_t>(log.from, game.log.size())));
-        game.log += log.text;
+        // Its lines' frame is told by the frame's report, which follows.
+        game.log.cut(
+            static_cast<std::size_t>(std::min<std::uint64_t>(log.from, game.log.text.size())));
+        game.log.append(log.text);
         break;
     }
-    case GameReport::timeline:
-        part->timeline.text += payload;
+    case GameReport::timeline: {
+        std::vector<FramedLine> lines;
+        decode(payload, lines);
+        for (const FramedLine& line : lines) {
+            part->timeline.append(line.text, line.frame);
+        }
         break;
+    }
     case GameReport::frame: {
         FrameReport frame;
         decode(payload, frame);
         game.frame = frame.frame;
         game.tick = frame.tick;
         game.frame_before_fault = frame.frame;
+        game.log.frame_lines(frame.frame);
         if (search.scanning) {
             search_frame(search, frame.frame, frame.break_held);
         } else if (!frame.break_held.empty()) {
@@ -180,7 +187,7 @@ void LiveRun::take_report(GameReport kind, const std::string& payload) {
             part->break_watch.fired = true;
         }
         after_frame(frame.frame);
-        compare_frame_end(shared.compare, frame.frame, frame.tick, game.drawing, game.log);
+        compare_frame_end(shared.compare, frame.frame, frame.tick, game.drawing, game.log.text);
         break;
     }
     case GameReport::done:
@@ -196,9 +203,15 @@ void LiveRun::take_report(GameReport kind, const std::string& payload) {
     }
 }
 
-std::string LiveRun::natives_text() {
+FramedText LiveRun::natives_text() {
+    // A note of the session's own has no frame.
+    const auto note = [](std::string_view text) {
+        FramedText framed;
+        framed.append(text);
+        return framed;
+    };
     if (!game_link_order(link, GameOrder::natives)) {
-        return "(no game runs now)\n";
+        return note("(no game runs now)\n");
     }
     GameReport kind{};
     std::string payload;
@@ -206,12 +219,18 @@ std::string LiveRun::natives_text() {
     while (link.running && LiveClock::now() < until) {
         if (game_link_next(link, pass_ms, kind, payload)) {
             if (kind == GameReport::natives) {
-                return payload;
+                std::vector<FramedLine> lines;
+                decode(payload, lines);
+                FramedText natives;
+                for (const FramedLine& line : lines) {
+                    natives.append(line.text, line.frame);
+                }
+                return natives;
             }
             take_report(kind, payload);
         }
     }
-    return "(the game did not answer in time)\n";
+    return note("(the game did not answer in time)\n");
 }
 
 void LiveRun::finish_game(RunResult& result) {

@@ -16,7 +16,7 @@ void LiveRun::publish() {
         natives_wanted = shared.natives_wanted;
     }
     // Asked of the game process before the lock: it may take a moment.
-    std::string natives = natives_wanted ? natives_text() : std::string();
+    FramedText natives = natives_wanted ? natives_text() : FramedText();
     const GameMirror& game = part->game;
     // The drawing is sent when it changes; the sounds are the newest frame's.
     FrameDrawing frame = game.drawing;
@@ -64,6 +64,7 @@ void LiveRun::publish() {
     }
     if (!part->fault.empty()) {
         state["fault"] = {{"report", part->fault},
+                          {"what", part->fault.substr(0, part->fault.find('\n'))},
                           {"frame_before", game.frame_before_fault},
                           {"game_time", format_game_time(elapsed)}};
     }
@@ -73,10 +74,8 @@ void LiveRun::publish() {
         ++shared.svg_id;
     }
     shared.svg = std::move(svg);
-    shared.timeline.append(part->timeline.text, part->published.timeline_at);
-    part->published.timeline_at = part->timeline.text.size();
-    shared.log.append(game.log, part->published.log_at);
-    part->published.log_at = game.log.size();
+    part->timeline.bring(shared.timeline);
+    part->game.log.bring(shared.log);
     if (recording.played.size() != part->published.recording_lines) {
         shared.recording = recording.settled_text(build);
         part->published.recording_lines = recording.played.size();

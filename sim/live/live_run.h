@@ -28,8 +28,6 @@ enum class End { none, quit, reload, restart, clock_wrap, travel };
 
 // What the page has been given of one run: the publisher's own marks.
 struct Publication {
-    std::size_t timeline_at = 0;
-    std::size_t log_at = 0;
     std::size_t recording_lines = static_cast<std::size_t>(-1);
     nlohmann::json models = nlohmann::json::array(); // the game's, once per run
     LiveClock::time_point last{};
@@ -44,7 +42,7 @@ struct GameMirror {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
     FrameDrawing drawing;
-    std::string log;
+    FramedText log; // each line's frame is the frame it was written in
     DoneReport state;
     std::vector<std::string> models;
     std::uint64_t frame_before_fault = 0; // the last frame played whole
@@ -54,7 +52,7 @@ struct GameMirror {
 // rebuild, a restart) and dropped with it, so nothing of a run carries over.
 struct RunPart {
     GameMirror game;
-    TextSink timeline; // the run's, as the game process sends it
+    FramedText timeline; // the run's, as the game process sends it
     Publication published;
     End end = End::none;
     std::string failure;
@@ -121,8 +119,9 @@ struct LiveRun {
     void take_input(const LiveInput& input);
     static int key_code_of(const std::string& name);
     void publish();
-    // The newest native calls, as the game process formats them.
-    std::string natives_text();
+    // The newest native calls, as the game process formats them, each line
+    // with its frame.
+    FramedText natives_text();
     // The next command for the game: a key or event the page sent, or the
     // next frame once its time has come; false once the run is to end.
     bool next(Command& out);

@@ -203,8 +203,8 @@ document.querySelectorAll("[data-tab]").forEach((b) => b.addEventListener("click
 }));
 $("natives-load").addEventListener("click", async () => {
   $("natives").textContent = "…";
-  try { $("natives").textContent = await (await fetch("/api/natives")).text(); }
-  catch (e) { $("natives").textContent = "the session does not answer"; }
+  try { showLines("natives", await (await fetch("/api/natives")).json()); }
+  catch (e) { showLines("natives", { text: "the session does not answer", frames: [] }); }
 });
 // Buttons keep no focus: Space and Enter go to the game, not to the last button clicked.
 document.addEventListener("mouseup", () => { if (document.activeElement.tagName === "BUTTON") document.activeElement.blur(); });

@@ -1,13 +1,28 @@
 // The live page's view: the frame, its overlays, the map, the texts, and the
 // wait for the session's next publication.
 "use strict";
-function append(pre, chunk, at) {
+// The frame of each line shown, by its number, as the session sends it with
+// the text: a click on a line goes there (page_travel.js).
+const lineFrames = { timeline: [], log: [], natives: [] };
+function showLines(pre, part) {
+  $(pre).textContent = part.text;
+  lineFrames[pre] = part.frames.slice();
+}
+// A part of a growing text: where the page's copy ends, its text follows;
+// anything else (the text was written anew) asks for it from the start.
+// Answers where the next part begins.
+function append(pre, part, at) {
   const el = $(pre);
+  if (part.at !== at) {
+    showLines(pre, { text: "", frames: [] });
+    return 0;
+  }
   const stick = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
-  if (chunk.at === 0 && at !== 0) el.textContent = "";
-  el.textContent += chunk.text;
+  el.textContent += part.text;
+  lineFrames[pre].length = part.line;
+  lineFrames[pre].push(...part.frames);
   if (stick) el.scrollTop = el.scrollHeight;
-  return chunk.at + chunk.text.length;
+  return part.next;
 }
 
 // What the game draws itself: the wanted stars, the spotlight, the player's death.
@@ -149,7 +164,10 @@ function show(reply) {
     $("role").className = role;
     document.querySelectorAll("[data-control],[data-speed],[data-event]").forEach((b) => { b.disabled = role !== "control"; });
   }
-  if (reply.run !== run) { run = reply.run; tlAt = 0; logAt = 0; $("timeline").textContent = ""; $("log").textContent = ""; }
+  if (reply.run !== run) {
+    run = reply.run; tlAt = 0; logAt = 0;
+    for (const pre of ["timeline", "log"]) showLines(pre, { text: "", frames: [] });
+  }
   if (reply.svg !== undefined) { $("frame").innerHTML = reply.svg; svgId = reply.svg_id; }
   tlAt = append("timeline", reply.timeline, tlAt);
   logAt = append("log", reply.log, logAt);
@@ -190,7 +208,7 @@ function showFault(fault) {
   if (!fault) faultShown = null;
   if (!fault || faultShown === fault.report) return;
   faultShown = fault.report;
-  $("fault-where").textContent = fault.report.split("\n")[0];
+  $("fault-where").textContent = fault.what;
   $("fault-frame").textContent = fault.frame_before;
   $("fault-report").textContent = fault.report;
 }

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <thread>
@@ -57,11 +58,28 @@ bool controls(LiveShared& shared, const std::string& token, Clock::time_point no
     return false;
 }
 
+// Lines of a text as the page takes them: the bytes from..to, where the
+// next part begins, and the frame of each line they end (frames[i] is line
+// number line + i's, counted from 0).
+nlohmann::json text_part(const FramedText& text, std::size_t from, std::size_t to) {
+    const auto& ends = text.line_ends;
+    const auto first = std::upper_bound(ends.begin(), ends.end(), from) - ends.begin();
+    const auto last = std::upper_bound(ends.begin(), ends.end(), to) - ends.begin();
+    const auto framed = static_cast<std::ptrdiff_t>(text.line_frames.size());
+    const auto frames_begin = text.line_frames.begin() + std::min(first, framed);
+    return {{"at", from},
+            {"text", text.text.substr(from, to - from)},
+            {"next", to},
+            {"size", text.text.size()},
+            {"line", first},
+            {"frames", std::vector<std::uint64_t>(frames_begin, text.line_frames.begin() +
+                                                                    std::min(last, framed))}};
+}
+
 // The part of a growing text the page has not seen.
-void add_chunk(nlohmann::json& json, const char* name, const std::string& text, std::size_t from) {
-    from = from > text.size() ? text.size() : from;
-    const std::size_t count = std::min(text.size() - from, max_text_chunk);
-    json[name] = {{"at", from}, {"text", text.substr(from, count)}, {"size", text.size()}};
+void add_chunk(nlohmann::json& json, const char* name, const FramedText& text, std::size_t from) {
+    from = std::min(from, text.text.size());
+    json[name] = text_part(text, from, from + std::min(text.text.size() - from, max_text_chunk));
 }
 
 // How long a page's request for the next frame is held when nothing changes.
@@ -158,11 +176,10 @@ LiveReply natives_reply(LiveShared& shared) {
     shared.wake.notify_all();
     shared.wake.wait_for(lock, std::chrono::seconds(1),
                          [&] { return shared.natives_serial != serial; });
-    LiveReply reply;
-    reply.content_type = "text/plain; charset=utf-8";
-    reply.body =
-        shared.natives_serial != serial ? shared.natives : "(the game did not answer in time)\n";
-    return reply;
+    FramedText late;
+    late.append("(the game did not answer in time)\n");
+    const FramedText& natives = shared.natives_serial != serial ? shared.natives : late;
+    return json_reply(200, text_part(natives, 0, natives.text.size()));
 }
 
 } // namespace

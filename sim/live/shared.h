@@ -6,6 +6,7 @@
 
 #include "live/live_compare.h"
 #include "live/request.h"
+#include "live/text_sink.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,7 @@ struct LiveShared {
     // The last native calls, formatted by the session when a page asks.
     bool natives_wanted = false;
     std::uint64_t natives_serial = 0;
-    std::string natives;
+    FramedText natives;
 
     // Published by the session, at most every few tens of milliseconds.
     std::uint64_t run = 0;     // counts restarts: the timeline and log begin anew
@@ -47,8 +48,9 @@ struct LiveShared {
     nlohmann::json state = nlohmann::json::object();
     std::string svg;          // the frame as drawn
     std::uint64_t svg_id = 0; // changes when the drawing does
-    std::string timeline;
-    std::string log;
+    // Each line with its frame: the page goes to it by its number.
+    FramedText timeline;
+    FramedText log;
     std::string recording;               // the scenario played so far, but for its last frames
     std::uint64_t recording_wait_ms = 0; // those frames: the wait that ends it
     std::string saved;                   // where the last save went, or why it failed
