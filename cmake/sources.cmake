@@ -171,6 +171,7 @@ set(VARNEL_COMPARE_SOURCES
 # live: varnel-sim --live (POSIX only); its page is compiled in as well.
 set(VARNEL_LIVE_SOURCES
     sim/live/request.cpp
+    sim/live/page_tables.cpp
     sim/live/server.cpp
     sim/live/connections.cpp
     sim/live/recording.cpp

@@ -1,8 +1,8 @@
 #include "live/request.h"
 
-#include "game/defaults.h"
 #include "game/model_names.h"
 #include "game/plugin_facts.h"
+#include "live/input_tables.h"
 #include "scenario/grammar.h"
 #include "scenario/limits.h"
 #include "scenario/words.h"
@@ -17,31 +17,6 @@
 
 namespace {
 
-// The browser's keys (KeyboardEvent.code) that play each of the plugin's
-// keys, and the legend's name for it. Many laptops have no keypad: the
-// arrows stand in for Numpad 8 and 2 (the recording keeps the plugin's keys).
-struct BrowserKey {
-    int code;
-    std::array<std::string_view, 2> browser; // the second may be empty
-    std::string_view label;
-};
-constexpr BrowserKey browser_keys[] = {
-    {vk_f8, {"F8"}, "F8"},
-    {vk_f9, {"F9"}, "F9"},
-    {vk_f5, {"F5"}, "F5"},
-    {vk_f6, {"F6"}, "F6"},
-    {vk_f7, {"F7"}, "F7"},
-    {vk_e, {"KeyE"}, "E"},
-    {vk_lshift, {"ShiftLeft"}, "Left Shift"},
-    {vk_numpad8, {"Numpad8", "ArrowUp"}, "Numpad 8 or ↑"},
-    {vk_numpad2, {"Numpad2", "ArrowDown"}, "Numpad 2 or ↓"},
-    {vk_space, {"Space"}, "Space"},
-    {vk_numpad5, {"Numpad5"}, "Numpad 5"},
-    {vk_back, {"Backspace"}, "Backspace"},
-    {vk_numpad0, {"Numpad0"}, "Numpad 0"},
-    {vk_return, {"Enter", "NumpadEnter"}, "Enter"},
-};
-
 const KeyRow* find_key(const std::string& name) {
     for (const KeyRow& key : key_rows) {
         if (key.name == name) {
@@ -51,103 +26,8 @@ const KeyRow* find_key(const std::string& name) {
     return nullptr;
 }
 
-// Events and what they take: nothing, a partner number, a model, a size, a
-// wanted level; and what must exist for them to act on.
-enum class Argument { none, partner, model, size, wanted };
-constexpr std::array<std::string_view, 5> argument_names = {"none", "partner", "model", "size",
-                                                            "wanted"};
-// Each as the page shows it: its button's label (and title), in a row of
-// the buttons of its group, in the table's order.
-struct EventRow {
-    std::string_view name;
-    Argument argument;
-    std::string_view needs;
-    std::string_view line; // the scenario command
-    std::string_view group;
-    std::string_view label;
-    std::string_view title = "";
-};
-constexpr std::string_view subject = event_needs_subject;
-constexpr std::string_view vehicle = event_needs_subject_vehicle;
-constexpr std::string_view partner = event_needs_partner;
-constexpr std::array<EventRow, 17> events = {{
-    {"kill-player", Argument::none, "", "kill player", "Player", "Kill"},
-    {"revive-player", Argument::none, "", "revive player", "Player", "Revive"},
-    {"kill-subject", Argument::none, subject, "kill subject", "Callout", "Kill the driver"},
-    {"delete-subject", Argument::none, subject, "delete subject", "Callout", "Remove the driver"},
-    {"delete-subject-vehicle", Argument::none, vehicle, "delete subject-vehicle", "Callout",
-     "Remove the vehicle"},
-    {"kill-partner", Argument::partner, partner, "kill partner", "Partner", "Kill"},
-    {"delete-partner", Argument::partner, partner, "delete partner", "Partner", "Remove"},
-    // Locked on or aiming at a ped is what E acts on.
-    {"target-subject", Argument::none, subject, "target locked subject", "Target",
-     "Lock on the driver", "locked on: E plays on the driver"},
-    {"aim-subject", Argument::none, subject, "target free-aim subject", "Target",
-     "Aim at the driver"},
-    {"target-partner", Argument::partner, partner, "target locked partner", "Target",
-     "Lock on the partner"},
-    {"aim-partner", Argument::partner, partner, "target free-aim partner", "Target",
-     "Aim at the partner"},
-    {"target-none", Argument::none, "", "target none", "Target", "Nothing"},
-    {"give-wanted", Argument::wanted, "", "give-wanted", "Wanted", "Set wanted level"},
-    {"clear-wanted", Argument::none, "", "give-wanted 0", "Wanted", "Clear"},
-    {"model-unavailable", Argument::model, "", "model unavailable", "Model", "Make unavailable"},
-    {"model-available", Argument::model, "", "model available", "Model", "Make available"},
-    {"screen", Argument::size, "", "screen", "Screen", "Change size"},
-}};
-
-// The screen sizes the page offers, the default first: common displays.
-struct ScreenSize {
-    int width, height;
-};
-constexpr ScreenSize screen_sizes[] = {
-    {default_screen_w, default_screen_h},
-    {1280, 720},
-    {2560, 1440},
-    {3840, 2160},
-    {1600, 1200},
-    {1024, 768},
-    {3440, 1440},
-};
-
-// The speeds the game plays at (0: as fast as possible), as the page names them.
-struct SpeedRow {
-    int speed;
-    std::string_view label;
-};
-constexpr SpeedRow speeds[] = {{1, "×1"}, {4, "×4"}, {16, "×16"}, {0, "as fast as possible"}};
-
-// In the order of Control.
-struct ControlRow {
-    std::string_view name;
-    bool needs_game;
-};
-constexpr std::array<ControlRow, 11> controls = {{
-    {"pause", true},
-    {"resume", true},
-    {"step", true},
-    {"speed", true},
-    {"save", false},
-    {"clock-wrap", true},
-    {"restart", false},
-    {"go-to", false},
-    {"back", false},
-    {"undo", false},
-    {"back-to-break", false},
-}};
-static_assert(controls.size() == static_cast<std::size_t>(Control::back_to_break) + 1);
-
 const ControlRow& control_row(Control control) {
-    return controls[static_cast<std::size_t>(control)];
-}
-
-const EventRow* find_event(const std::string& name) {
-    for (const EventRow& row : events) {
-        if (row.name == name) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return live_controls[static_cast<std::size_t>(control)];
 }
 
 bool loopback_authority(std::string_view authority, int port) {
@@ -280,24 +160,26 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
     if (type == "control") {
         input.kind = LiveInput::Kind::control;
         const auto row =
-            std::find_if(controls.begin(), controls.end(),
+            std::find_if(live_controls.begin(), live_controls.end(),
                          [&](const ControlRow& control) { return control.name == action; });
-        if (row == controls.end()) {
+        if (row == live_controls.end()) {
             error = "unknown control " + action.substr(0, 24);
             return false;
         }
-        input.control = static_cast<Control>(row - controls.begin());
+        input.control = static_cast<Control>(row - live_controls.begin());
         if (input.control == Control::speed) {
-            const auto speed =
-                std::find_if(std::begin(speeds), std::end(speeds), [&](const SpeedRow& row) {
+            const auto speed = std::find_if(
+                std::begin(live_speeds), std::end(live_speeds), [&](const SpeedRow& row) {
                     return json.contains("number") && json["number"].is_number_integer() &&
                            json["number"] == row.speed;
                 });
-            if (speed == std::end(speeds)) {
+            if (speed == std::end(live_speeds)) {
                 // "speed is 1, 4, 16 or 0 (as fast as possible)"
                 error = "speed is ";
-                for (const SpeedRow& row : speeds) {
-                    error += &row == speeds ? "" : &row == std::end(speeds) - 1 ? " or " : ", ";
+                for (const SpeedRow& row : live_speeds) {
+                    error += &row == live_speeds                 ? ""
+                             : &row == std::end(live_speeds) - 1 ? " or "
+                                                                 : ", ";
                     error += std::to_string(row.speed);
                     error += row.speed == 0 ? " (" + std::string(row.label) + ")" : "";
                 }
@@ -315,36 +197,36 @@ bool parse_live_input(const std::string& body, LiveInput& input, std::string& er
     }
     input.kind = LiveInput::Kind::event;
     input.action = action;
-    const EventRow* row = find_event(input.action);
+    const EventRow* row = find_live_event(input.action);
     if (row == nullptr) {
         error = "unknown event " + input.action.substr(0, 24);
         return false;
     }
     switch (row->argument) {
-    case Argument::none:
+    case EventArgument::none:
         break;
-    case Argument::partner:
+    case EventArgument::partner:
         if (!json.contains("number") ||
             !whole_number(json["number"], 1, max_partner_number, input.number)) {
             error = "a partner number from 1 to " + std::to_string(max_partner_number);
             return false;
         }
         break;
-    case Argument::model:
+    case EventArgument::model:
         if (!json.contains("model") || !json["model"].is_string() ||
             !model_known(input.model = json["model"].get<std::string>())) {
             error = "a model name the game knows (such as POLICE or s_m_y_cop_01)";
             return false;
         }
         break;
-    case Argument::wanted:
+    case EventArgument::wanted:
         if (!json.contains("number") ||
             !whole_number(json["number"], 0, max_wanted_level, input.number)) {
             error = "a wanted level from 0 to " + std::to_string(max_wanted_level);
             return false;
         }
         break;
-    case Argument::size:
+    case EventArgument::size:
         if (!json.contains("width") || !json.contains("height") ||
             !whole_number(json["width"], 1, max_screen_pixels, input.width) ||
             !whole_number(json["height"], 1, max_screen_pixels, input.height)) {
@@ -369,23 +251,23 @@ std::vector<std::string> scenario_words(const LiveInput& input) {
         words = {input.tap ? "press" : input.down ? "down" : "up", input.key};
         break;
     case LiveInput::Kind::event: {
-        const EventRow* row = find_event(input.action);
+        const EventRow* row = find_live_event(input.action);
         for (std::string_view rest = row->line; !rest.empty();) {
             const std::size_t space = std::min(rest.find(' '), rest.size());
             words.emplace_back(rest.substr(0, space));
             rest.remove_prefix(std::min(space + 1, rest.size()));
         }
         switch (row->argument) {
-        case Argument::none:
+        case EventArgument::none:
             break;
-        case Argument::partner:
-        case Argument::wanted:
+        case EventArgument::partner:
+        case EventArgument::wanted:
             words.push_back(std::to_string(input.number));
             break;
-        case Argument::model:
+        case EventArgument::model:
             words.push_back(input.model);
             break;
-        case Argument::size:
+        case EventArgument::size:
             words.push_back(std::to_string(input.width));
             words.push_back(std::to_string(input.height));
             break;
@@ -431,61 +313,6 @@ bool input_command(const LiveInput& input, Command& command, std::string& error)
 }
 
 std::string_view event_needs(const std::string& action) {
-    const EventRow* row = find_event(action);
+    const EventRow* row = find_live_event(action);
     return row == nullptr ? std::string_view() : row->needs;
-}
-
-std::string live_tables_json() {
-    nlohmann::json keys = nlohmann::json::array();
-    for (const KeyRow& key : key_rows) {
-        for (const BrowserKey& browser : browser_keys) {
-            if (browser.code != key.code) {
-                continue;
-            }
-            nlohmann::json codes = nlohmann::json::array();
-            for (const std::string_view code : browser.browser) {
-                if (!code.empty()) {
-                    codes.push_back(code);
-                }
-            }
-            keys.push_back({{"key", key.name},
-                            {"browser", codes},
-                            {"label", browser.label},
-                            {"action", key.action}});
-        }
-    }
-    nlohmann::json rows = nlohmann::json::array();
-    for (const EventRow& row : events) {
-        rows.push_back({{"event", row.name},
-                        {"argument", argument_names[static_cast<std::size_t>(row.argument)]},
-                        {"needs", row.needs},
-                        {"group", row.group},
-                        {"label", row.label},
-                        {"title", row.title}});
-    }
-    nlohmann::json control_rows = nlohmann::json::array();
-    for (const ControlRow& row : controls) {
-        control_rows.push_back({{"control", row.name}, {"needs_game", row.needs_game}});
-    }
-    nlohmann::json speed_rows = nlohmann::json::array();
-    for (const SpeedRow& row : speeds) {
-        speed_rows.push_back({{"speed", row.speed}, {"label", row.label}});
-    }
-    nlohmann::json sizes = nlohmann::json::array();
-    for (const ScreenSize& size : screen_sizes) {
-        sizes.push_back({size.width, size.height});
-    }
-    // A level of 0 is the event that clears it.
-    nlohmann::json wanted = nlohmann::json::array();
-    for (int level = 1; level <= max_wanted_level; ++level) {
-        wanted.push_back(level);
-    }
-    return nlohmann::json{{"keys", keys},
-                          {"events", rows},
-                          {"controls", control_rows},
-                          {"speeds", speed_rows},
-                          {"break_kinds", break_kinds_json()},
-                          {"wanted_levels", wanted},
-                          {"screen_sizes", sizes}}
-        .dump();
 }
