@@ -5,7 +5,8 @@ A first file holds F8 from the start, so the plugin writes
 "KEYBIND: KP0010" in frame 1, and a second later the session stands
 paused. "Back to the previous break point" with none set says so beside
 the form; with log:KP0010 added after the frames were played it goes to
-frame 1, named in the header; from frame 1 it says that none held before
+frame 1, named in the header, and its progress at the foot of the window
+is gone once there; from frame 1 it says that none held before
 it, beside the form, and stays there. Every wait is bounded.
 """
 import os
@@ -46,6 +47,8 @@ def main():
         if not stopped.startswith('back at log:KP0010: KORVAN.log line "KEYBIND: KP0010" at 0:00.016 (frame 1)'):
             fail("the header says %r" % stopped)
         searched(driver, "the last break point before frame %d held in frame 1" % end)
+        wait_for(driver, "no search shown on its way once it is over",
+                 lambda d: not d.find_element(By.ID, "travel-progress").is_displayed(), 2)
 
         back.click()
         searched(driver, "no break point held before frame 1 (searched back to frame 0)")

@@ -38,3 +38,9 @@ for (const type of ["keydown", "keyup"]) {
     if (type === "keydown" && e.key === "Enter") addBreak();
   });
 }
+// The search replays the frames before the one on screen: its progress shows
+// as a go-to's does, until the line beside the button says what it found.
+$("back-to-break").addEventListener("click", () => {
+  travelStarted(state.frame, `searching back for a break point before frame ${state.frame}`,
+    (s) => s.breaks.searched !== "" && !s.breaks.searched.startsWith("searching")).answered = true;
+});

@@ -6,9 +6,12 @@ let scrubbing = false;
 // A go-to replays the game up to its frame, which may take a while: one
 // still going after 100 ms shows its progress, so the page never looks frozen.
 const TRAVEL_SHOWN_AFTER_MS = 100;
-let travelling = null; // { frame, started, answered }
-function travelStarted(frame) {
-  travelling = { frame, started: performance.now(), answered: false };
+// Going back to the previous break point replays the past too: shown the same,
+// with what it does and when it is over (page_breaks.js).
+let travelling = null; // { frame, text, arrived(state), started, answered }
+function travelStarted(frame, text = `going to frame ${frame}`,
+                       arrived = (s) => s.frame === Math.min(frame, s.frames)) {
+  travelling = { frame, text, arrived, started: performance.now(), answered: false };
   return travelling;
 }
 async function goTo(frame) {
@@ -23,13 +26,13 @@ async function goTo(frame) {
 // keeps the game from getting there.
 function travelArrived(s) {
   if (!travelling || !travelling.answered) return;
-  if (s.frame === Math.min(travelling.frame, s.frames) || s.fault || $("failure").textContent) travelling = null;
+  if (travelling.arrived(s) || s.fault || $("failure").textContent) travelling = null;
 }
 setInterval(() => {
   const ms = travelling ? performance.now() - travelling.started : 0;
   const shown = ms > TRAVEL_SHOWN_AFTER_MS;
   $("travel-progress").hidden = !shown;
-  if (shown) $("travel-progress-text").textContent = `going to frame ${travelling.frame}… ${(ms / 1000).toFixed(1)} s`;
+  if (shown) $("travel-progress-text").textContent = `${travelling.text}… ${(ms / 1000).toFixed(1)} s`;
 }, 50);
 $("back").addEventListener("click", () => { if (state.frame > 0) travelStarted(state.frame - 1).answered = true; });
 
