@@ -70,8 +70,16 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
     done.view.player_dead = true;
     done.view.spotlights.push_back(
         SpotLight{{1.0f, 2.0f, 3.0f}, {0, 0, -1}, {255, 255, 200}, 30.0f, 2.5f, 1.0f, 12.0f, 4.0f});
-    done.view.entities.push_back(MapEntity{
-        0x108, false, "player", "s_m_y_cop_01", "alive", {440.1f, -981.4f, 30.7f}, 90.0f, 0x102});
+    done.view.entities.push_back(MapEntity{0x108,
+                                           false,
+                                           "player",
+                                           "s_m_y_cop_01",
+                                           false,
+                                           true,
+                                           true,
+                                           {440.1f, -981.4f, 30.7f},
+                                           90.0f,
+                                           0x102});
     done.view.blips.push_back(MapBlip{16, 0x102, 56, false, true, {1, 2, 3}});
     done.view.incidents.push_back(MapIncident{4, 5, 2, false, {-1, -2, -3}});
     DoneReport done_back;

@@ -122,7 +122,9 @@ void put_view(WireWriter& out, const PageView& view) {
         out.u64(entity.vehicle ? 1 : 0);
         out.text(entity.role);
         out.text(entity.model);
-        out.text(entity.state);
+        out.u64(entity.dead ? 1 : 0);
+        out.u64(entity.removed ? 1 : 0);
+        out.u64(entity.handed_back ? 1 : 0);
         put_floats(out, entity.position);
         put_float(out, entity.heading);
         put_int(out, entity.in_vehicle);
@@ -170,7 +172,9 @@ void get_view(WireReader& in, PageView& view) {
         entity.vehicle = in.u64() != 0;
         entity.role = in.text();
         entity.model = in.text();
-        entity.state = in.text();
+        entity.dead = in.u64() != 0;
+        entity.removed = in.u64() != 0;
+        entity.handed_back = in.u64() != 0;
         get_floats(in, entity.position);
         entity.heading = get_float(in);
         entity.in_vehicle = get_int(in);

@@ -38,9 +38,9 @@ std::string role_of(const World& world, const RunWatch& watch, const Entity& ent
     return entity.kind == EntityKind::vehicle ? "vehicle" : "ped";
 }
 
-std::string state_of(const Entity& entity) {
-    std::string state = entity.deleted ? "removed" : entity.dead ? "dead" : "alive";
-    if (entity.released) {
+std::string state_of(const MapEntity& entity) {
+    std::string state = entity.removed ? "removed" : entity.dead ? "dead" : "alive";
+    if (entity.handed_back) {
         state += ", handed back";
     }
     return state;
@@ -90,7 +90,9 @@ PageView page_view(const World& world, const RunWatch& watch) {
         shown.role = std::move(role);
         const ModelInfo* model = find_model(world, entity.model);
         shown.model = model != nullptr ? model->name : "";
-        shown.state = state_of(entity);
+        shown.dead = entity.dead;
+        shown.removed = entity.deleted;
+        shown.handed_back = entity.released;
         put(shown.position, entity.position);
         shown.heading = entity.heading;
         shown.in_vehicle = entity.vehicle;
@@ -141,7 +143,10 @@ nlohmann::json map_json(const PageView& view) {
                             {"kind", entity.vehicle ? "vehicle" : "ped"},
                             {"role", entity.role},
                             {"model", entity.model},
-                            {"state", entity.state},
+                            {"state", state_of(entity)},
+                            {"dead", entity.dead},
+                            {"removed", entity.removed},
+                            {"handed_back", entity.handed_back},
                             {"position", position_json(entity.position)},
                             {"heading", entity.heading},
                             {"in_vehicle", entity.in_vehicle}});
@@ -153,6 +158,7 @@ nlohmann::json map_json(const PageView& view) {
              {"entity", blip.entity},
              {"sprite", blip.sprite},
              {"state", blip.removed ? "removed" : "shown"},
+             {"removed", blip.removed},
              {"position", blip.placed ? position_json(blip.position) : nlohmann::json()}});
     }
     nlohmann::json incidents = nlohmann::json::array();
@@ -161,6 +167,7 @@ nlohmann::json map_json(const PageView& view) {
                              {"service", incident.service},
                              {"units", incident.units},
                              {"state", incident.valid ? "on the way" : "called off"},
+                             {"valid", incident.valid},
                              {"position", position_json(incident.position)}});
     }
     return {{"entities", entities}, {"blips", blips}, {"incidents", incidents}};

@@ -20,7 +20,9 @@ struct MapEntity {
     bool vehicle = false;
     std::string role; // player, partner N, patrol car, callout driver or vehicle
     std::string model;
-    std::string state; // alive, dead or removed, and whether handed back
+    bool dead = false;
+    bool removed = false;
+    bool handed_back = false; // released to the game
     float position[3] = {};
     float heading = 0.0f;
     int in_vehicle = 0;
@@ -61,5 +63,6 @@ PageView page_view(const World& world, const RunWatch& watch);
 float fade_alpha(int fade_level, std::uint32_t fade_tick, std::uint32_t now);
 
 nlohmann::json overlay_json(const PageView& view, float fade);
-// Entities with their role and state, blips and incidents.
+// Entities with their role and state, blips and incidents: each state as
+// fields the page draws by, and as the words its table shows.
 nlohmann::json map_json(const PageView& view);

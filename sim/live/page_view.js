@@ -112,22 +112,22 @@ function drawMap(map) {
   for (const i of map.incidents) {
     const [x, y] = at(i.position);
     svg.append(svgEl("path", { d: `M${x - 6} ${y - 6}L${x + 6} ${y + 6}M${x - 6} ${y + 6}L${x + 6} ${y - 6}`,
-      stroke: i.state === "on the way" ? "#d2a8ff" : "#555", "stroke-width": 2 }));
+      stroke: i.valid ? "#d2a8ff" : "#555", "stroke-width": 2 }));
     labels.push({ x, y, text: `incident ${i.id} (${i.state})`, fill: "#d2a8ff", size: 9 });
   }
   for (const b of map.blips) {
     if (!b.position) continue;
     const [x, y] = at(b.position);
-    svg.append(svgEl("circle", { cx: x, cy: y, r: 11, fill: "none", stroke: b.state === "shown" ? "#f2cc60" : "#555",
-      "stroke-dasharray": b.state === "shown" ? "" : "3 3" }));
+    svg.append(svgEl("circle", { cx: x, cy: y, r: 11, fill: "none", stroke: b.removed ? "#555" : "#f2cc60",
+      "stroke-dasharray": b.removed ? "3 3" : "" }));
   }
   for (const e of map.entities) {
-    if (e.kind === "ped" && e.in_vehicle && e.state.startsWith("alive")) continue; // drawn as its vehicle
+    if (e.kind === "ped" && e.in_vehicle && !e.dead && !e.removed) continue; // drawn as its vehicle
     const [x, y] = at(e.position);
     const [colour, shape] = STYLE[e.role] || ["#7ee787", "circle"];
-    const gone = e.state.startsWith("removed"), dead = e.state.startsWith("dead");
+    const gone = e.removed, dead = e.dead && !e.removed;
     const paint = { fill: gone ? "none" : dead ? "#555" : colour, stroke: colour, "stroke-width": 1.5,
-                    "stroke-dasharray": gone ? "3 2" : "", opacity: e.state.includes("handed back") ? 0.5 : 1 };
+                    "stroke-dasharray": gone ? "3 2" : "", opacity: e.handed_back ? 0.5 : 1 };
     svg.append(shape === "rect"
       ? svgEl("rect", { x: x - 7, y: y - 4, width: 14, height: 8, transform: `rotate(${-e.heading} ${x} ${y})`, ...paint })
       : svgEl("circle", { cx: x, cy: y, r: 5, ...paint }));
