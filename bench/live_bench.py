@@ -76,6 +76,8 @@ def main():
     parser.add_argument("--reloads", type=int, default=5)
     parser.add_argument("--travel-minutes", type=float, default=10,
                         help="game time of the session time travel is measured in")
+    parser.add_argument("--memory-minutes", type=float, default=60,
+                        help="game time of the session the checkpoints' memory is measured in (0: none)")
     parser.add_argument("--only-travel", action="store_true")
     args = parser.parse_args()
     if args.only_travel:
@@ -163,82 +165,139 @@ def main():
     travel(args)
 
 
+def children_memory(pid):
+    """The real memory of a session's children but its game process (the
+    one that has used the most CPU): its checkpoints. (PSS, private dirty)
+    in bytes, and how many."""
+    shares = []
+    for child in game_processes(pid):
+        try:
+            fields = {}
+            for line in open("/proc/%d/smaps_rollup" % child):
+                parts = line.split()
+                if len(parts) >= 2 and parts[1].isdigit():
+                    fields[parts[0].rstrip(":")] = int(parts[1]) * 1024
+            shares.append((own_cpu_seconds(child), fields.get("Pss", 0), fields.get("Private_Dirty", 0)))
+        except OSError:
+            pass
+    shares.sort()
+    kept = shares[:-1]
+    return sum(one[1] for one in kept), sum(one[2] for one in kept), len(kept)
+
+
+class Session:
+    """A live session playing a file first, driven through its API."""
+
+    def __init__(self, args, first, *options):
+        self.work = tempfile.mkdtemp(prefix="varnel-live-bench-")
+        self.process = subprocess.Popen([args.sim, "--live", "--port", "0", "--plugin", args.plugin,
+                                         "--out", os.path.join(self.work, "out"), *options, first],
+                                        stdout=subprocess.PIPE, text=True)
+        port = re.search(r"127\.0\.0\.1:(\d+)", self.process.stdout.readline()).group(1)
+        self.address = "http://127.0.0.1:%s/" % port
+        self.token = ""
+
+    def ask(self, version=None):
+        request = urllib.request.Request(self.address + "api/state" + ("" if version is None else "?v=%d" % version),
+                                         headers={"X-Varnel-Token": self.token})
+        with urllib.request.urlopen(request, timeout=30) as reply:
+            answer = json.load(reply)
+        self.token = answer.get("token", self.token)
+        return answer
+
+    def post(self, body):
+        request = urllib.request.Request(self.address + "api/input", data=json.dumps(body).encode(), method="POST",
+                                         headers={"Origin": self.address.rstrip("/"), "X-Varnel-Token": self.token,
+                                                  "Content-Type": "application/json"})
+        urllib.request.urlopen(request, timeout=10).read()
+
+    def control(self, action, number=None):
+        body = {"type": "control", "action": action}
+        if number is not None:
+            body["number"] = number
+        self.post(body)
+
+    def played(self, frames):
+        """Waits for the file to have played, paused at its end; the time it took."""
+        self.ask()
+        self.control("pause")  # once the file has played
+        start = time.monotonic()
+        while self.ask()["state"].get("frames", 0) < frames:
+            time.sleep(0.05)
+        return self.ask()["state"]["frames"], time.monotonic() - start
+
+    def go(self, frame, action="go-to"):
+        """A go-to (or one frame back): seconds from the input to the page's state at the frame."""
+        version = self.ask()["version"]
+        start = time.monotonic()
+        self.control(action, frame if action == "go-to" else None)
+        while self.ask(version)["state"].get("frame") != frame:
+            version = self.ask()["version"]
+        return time.monotonic() - start
+
+    def close(self):
+        self.process.send_signal(signal.SIGINT)
+        self.process.wait(timeout=60)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
 def travel(args):
     """Going to a frame of a long session: an on-duty player idle in the
     officer menu for the given game time (a file played first), then from
-    its end back to frames spread over it, each replayed in a fresh game, and
-    on to the end again (run on from where the game is)."""
+    its end back to frames spread over it, and on to the end again; one
+    frame back from the end. Measured side by side in two sessions: one that
+    keeps checkpoints, one that replays from frame 0 in a fresh game each
+    time (--no-checkpoints). Then the checkpoints' memory in a session of
+    --memory-minutes."""
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
     first = os.path.join(work, "long.scn")
     with open(first, "w") as file:
         file.write("press F8\nwait %ds\n" % int(args.travel_minutes * 60))
-    session = subprocess.Popen([args.sim, "--live", "--port", "0", "--plugin", args.plugin,
-                                "--out", os.path.join(work, "out"), first],
-                               stdout=subprocess.PIPE, text=True)
-    address = "http://127.0.0.1:%s/" % re.search(r"127\.0\.0\.1:(\d+)", session.stdout.readline()).group(1)
-    token = [""]
-
-    def ask(version=None):
-        request = urllib.request.Request(address + "api/state" + ("" if version is None else "?v=%d" % version),
-                                         headers={"X-Varnel-Token": token[0]})
-        with urllib.request.urlopen(request, timeout=30) as reply:
-            answer = json.load(reply)
-        token[0] = answer.get("token", token[0])
-        return answer
-
-    def post(body):
-        request = urllib.request.Request(address + "api/input", data=json.dumps(body).encode(), method="POST",
-                                         headers={"Origin": address.rstrip("/"), "X-Varnel-Token": token[0],
-                                                  "Content-Type": "application/json"})
-        urllib.request.urlopen(request, timeout=10).read()
-
-    def control(action, number=None):
-        body = {"type": "control", "action": action}
-        if number is not None:
-            body["number"] = number
-        post(body)
-
-    cpu = []
-
-    def go_to(frame):
-        version = ask()["version"]
-        start, used = time.monotonic(), cpu_seconds(session.pid)
-        control("go-to", frame)
-        while ask(version)["state"].get("frame") != frame:
-            version = ask()["version"]
-        cpu.append(cpu_seconds(session.pid) - used)
-        return time.monotonic() - start
-
+    frames = args.travel_minutes * 60000 / 16
+    fresh, kept = Session(args, first, "--no-checkpoints"), Session(args, first)
     try:
-        ask()
-        control("pause")  # once the file has played
-        start = time.monotonic()
-        while ask()["state"].get("frames", 0) < args.travel_minutes * 60000 / 16:
-            time.sleep(0.2)
-        end = ask()["state"]["frames"]
-        print("a %.0f-minute session (%d frames) played first in %.1f s" %
-              (args.travel_minutes, end, time.monotonic() - start))
-        back, on = [], []
+        end, _ = fresh.played(frames)
+        _, took = kept.played(frames)
+        print("a %.0f-minute session (%d frames), played first with checkpoints in %.1f s" %
+              (args.travel_minutes, end, took))
+        plan = []
         for part in (0.1, 0.25, 0.5, 0.75, 0.9, 0.997, 0.1, 0.5, 0.997):
-            frame = int(end * part)
-            back.append((frame, go_to(frame)))
-            on.append(go_to(end))
-        near_end = [seconds for frame, seconds in back if frame > end * 0.99]
-        print("go to a frame, back (a fresh game replays to it): median %.2f s over %d (%s); "
-              "near the end median %.2f s" %
-              (statistics.median(seconds for _, seconds in back), len(back),
-               ", ".join("%d: %.2f s" % one for one in back), statistics.median(near_end)))
-        print("go to the end from there (runs on): median %.2f s, max %.2f" % (statistics.median(on), max(on)))
-        # On a busy machine the wall time is mostly waiting for a core: the
-        # session's CPU time tells what a go-to costs.
-        print("CPU of the session per go-to back: %s" % ", ".join("%.2f s" % one for one in cpu[0::2]))
+            plan += [("back to %.1f %%" % (part * 100), int(end * part), "go-to"), ("on to the end", end, "go-to")]
+        plan += [("one frame back", end - 1, "back"), ("back to the end", end, "go-to"),
+                 ("the last frame but one", end - 1, "go-to")]
+        rows = []
+        for what, frame, action in plan:
+            rows.append((what, frame, kept.go(frame, action), fresh.go(frame, action)))
+        print("go-to with checkpoints / replayed from frame 0 (ratio):")
+        for what, frame, with_checkpoints, from_zero in rows:
+            print("  %-24s frame %6d: %6.1f ms / %7.1f ms (%5.1f %%)" %
+                  (what, frame, with_checkpoints * 1000, from_zero * 1000, with_checkpoints / from_zero * 100))
+        backs = [row for row in rows if row[0] != "on to the end" and row[0] != "back to the end"]
+        print("go-tos back: median %.1f ms with checkpoints, %.1f ms from frame 0; worst ratio %.1f %%" %
+              (statistics.median(row[2] for row in backs) * 1000, statistics.median(row[3] for row in backs) * 1000,
+               max(row[2] / row[3] for row in backs) * 100))
+        pss, dirty, count = children_memory(kept.process.pid)
+        print("checkpoints after it: %d, %.1f MiB PSS, %.1f MiB private dirty" % (count, pss / 2**20, dirty / 2**20))
         print("load average: %.1f" % os.getloadavg()[0])
-        break_search(ask, post, control, go_to, end)
+        # With checkpoints: each stretch from the nearest start before it.
+        break_search(kept.ask, kept.post, kept.control, kept.go, end)
         print("load average: %.1f" % os.getloadavg()[0])
     finally:
-        session.send_signal(signal.SIGINT)
-        session.wait(timeout=60)
-        shutil.rmtree(work, ignore_errors=True)
+        fresh.close()
+        kept.close()
+    if args.memory_minutes:
+        with open(first, "w") as file:
+            file.write("press F8\nwait %ds\n" % int(args.memory_minutes * 60))
+        session = Session(args, first)
+        try:
+            end, took = session.played(args.memory_minutes * 60000 / 16)
+            pss, dirty, count = children_memory(session.process.pid)
+            print("a %.0f-minute session (%d frames, played in %.1f s): %d checkpoints, %.1f MiB PSS, "
+                  "%.1f MiB private dirty (load %.1f)" %
+                  (args.memory_minutes, end, took, count, pss / 2**20, dirty / 2**20, os.getloadavg()[0]))
+        finally:
+            session.close()
+    shutil.rmtree(work, ignore_errors=True)
 
 
 def break_search(ask, post, control, go_to, end):

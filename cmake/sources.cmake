@@ -49,6 +49,7 @@ set(VARNEL_PLATFORM_POSIX_SOURCES
     sim/platform/fault_report_posix.cpp
     sim/platform/file_lock_posix.cpp
     sim/platform/files_posix.cpp
+    sim/platform/game_fork_posix.cpp
     sim/platform/game_process_posix.cpp
     sim/platform/input_file_posix.cpp
     sim/platform/library_posix.cpp
@@ -180,6 +181,8 @@ set(VARNEL_LIVE_SOURCES
     sim/live/plugin_watch.cpp
     sim/live/live_input.cpp
     sim/live/live_publish.cpp
+    sim/live/checkpoints.cpp
+    sim/live/live_checkpoints.cpp
     sim/live/live_game.cpp
     sim/live/game_link.cpp
     sim/live/game_child.cpp

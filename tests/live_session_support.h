@@ -21,12 +21,17 @@ struct LiveSessionThread {
     LiveShared shared;
     std::thread thread;
 
-    explicit LiveSessionThread(const std::string& first_text) {
+    // setup changes the options before the session starts.
+    explicit LiveSessionThread(const std::string& first_text,
+                               const std::function<void(LiveOptions&)>& setup = {}) {
         options.plugin_path = VARNEL_PLUGIN_PATH;
         options.first_text = first_text;
         std::vector<std::string> errors;
         EXPECT_TRUE(parse_scenario_text(options.first_text, "first.scn", options.first, errors));
         options.start_paused = true;
+        if (setup) {
+            setup(options);
+        }
         thread = std::thread([this] { run_live_session(options, shared); });
     }
     ~LiveSessionThread() {

@@ -1,10 +1,15 @@
 // A go-to shows what first play showed at that frame: the picture, the fade
-// overlay, the map, the HUD's state, the clock and the timeline, for frames
-// before, inside and after the fade going on duty makes; and playing on from
-// there goes on as first play did.
+// overlay, the map, the HUD's state, the clock, the timeline and KORVAN.log
+// as the plugin left it, for frames before, inside and after the fade going
+// on duty makes; and playing on from there goes on as first play did. So
+// with the game restored from a checkpoint at the frame, or before it, or
+// replayed from frame 0 by a fresh game.
 #include "live_session_support.h"
+#include "platform/files.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,22 +25,47 @@ struct Shown {
     std::string timeline;
     std::vector<std::uint64_t> timeline_frames; // each line's, as the page is given them
     std::vector<std::uint64_t> log_frames;
+    std::string log_file;      // KORVAN.log as the plugin left it
+    std::string timeline_file; // timeline.txt (the game writes it buffered)
 };
 
-Shown shown_of(const nlohmann::json& state, const LiveShared& shared) {
-    nlohmann::json kept;
-    for (const char* key : {"frame", "tick", "game_time", "overlay", "map", "partners", "subject",
-                            "subject_vehicle", "failure"}) {
-        kept[key] = state[key];
-    }
-    return {kept, shared.svg, shared.timeline.text, shared.timeline.line_frames,
-            shared.log.line_frames};
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
+
+// The session's files go here.
+struct Folder {
+    const std::string path = make_temp_dir("varnel-travel-state");
+    ~Folder() { remove_dir_tree(path); }
+};
 
 // The demo's opening: F8 puts the player on duty, fading the screen out and
 // in again.
-struct Session : LiveSessionThread {
-    Session() : LiveSessionThread("hold F8 200ms\n") {}
+struct Session : Folder, LiveSessionThread {
+    explicit Session(std::uint64_t checkpoint_every)
+        : LiveSessionThread("hold F8 200ms\n", [&](LiveOptions& options) {
+              options.checkpoint_every = checkpoint_every;
+              options.out_dir = path;
+          }) {}
+
+    Shown shown_of(const nlohmann::json& state) const {
+        nlohmann::json kept;
+        for (const char* key : {"frame", "tick", "game_time", "overlay", "map", "partners",
+                                "subject", "subject_vehicle", "failure"}) {
+            kept[key] = state[key];
+        }
+        const std::filesystem::path live = std::filesystem::path(path) / "live";
+        return {kept,
+                shared.svg,
+                shared.timeline.text,
+                shared.timeline.line_frames,
+                shared.log.line_frames,
+                file_text(live / "KORVAN.log"),
+                file_text(live / "timeline.txt")};
+    }
 
     // What is shown once the game stands paused at frame.
     Shown at_frame(std::uint64_t frame) {
@@ -45,7 +75,7 @@ struct Session : LiveSessionThread {
                 if (state["frame"] != frame || state["paused"] != true) {
                     return false;
                 }
-                shown = shown_of(state, shared);
+                shown = shown_of(state);
                 return true;
             },
             "frame " + std::to_string(frame));
@@ -59,6 +89,9 @@ void expect_same(const Shown& again, const Shown& first, const std::string& how)
     EXPECT_EQ(again.timeline, first.timeline) << how;
     EXPECT_EQ(again.timeline_frames, first.timeline_frames) << how;
     EXPECT_EQ(again.log_frames, first.log_frames) << how;
+    EXPECT_EQ(again.log_file, first.log_file) << how;
+    // What of the timeline is written out is the timeline shown, so far.
+    EXPECT_EQ(again.timeline_file, again.timeline.substr(0, again.timeline_file.size())) << how;
 }
 
 // A timeline line's frame, as the page is given it, is its game time over
@@ -79,8 +112,13 @@ void expect_frames_by_game_time(const Shown& shown) {
     }
 }
 
-TEST(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
-    Session session;
+// Checkpoints every 16 frames (restored at, or up to 15 frames before, the
+// frame), the session's own spacing (all from the one at frame 0), none.
+class LiveTravelState : public ::testing::TestWithParam<std::uint64_t> {};
+INSTANTIATE_TEST_SUITE_P(Checkpoints, LiveTravelState, ::testing::Values(16, 256, 0));
+
+TEST_P(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
+    Session session(GetParam());
     // The hold's frames, then one by one through the fade out, the fade in
     // and the first menu (1.5 s each way: about 94 frames).
     const nlohmann::json opened = session.at_frame(13).state;

@@ -55,12 +55,6 @@ void search_frame(BreakSearch& search, std::uint64_t frame, const std::string& h
     }
 }
 
-std::vector<std::uint64_t> LiveRun::travel_starts() const {
-    // Where the checkpoints plug in: until they do, a fresh game replays
-    // every stretch from frame 0.
-    return {0};
-}
-
 void LiveRun::back_to_break() {
     if (breaks.list.empty()) {
         search = BreakSearch{};
@@ -79,8 +73,10 @@ void LiveRun::scan_stretch() {
     breaks.searched = "searching back from frame " + std::to_string(search.from) + ": frames " +
                       std::to_string(search.start + 1) + " to " + std::to_string(search.upper) +
                       "…";
-    // A fresh game replays from frame 0 (the only start yet) to the
-    // stretch's end, its frames scanned (play() asks so while scanning).
+    // The game is restored at the stretch's start (a checkpoint, or a fresh
+    // game at frame 0) and replays to its end, its frames scanned (play()
+    // asks so while scanning).
+    travel_from = search.start;
     travel_to = search.upper;
     pace.paused = true;
     pace.steps = 0;

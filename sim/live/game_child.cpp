@@ -7,6 +7,7 @@
 #include "live/page_view.h"
 #include "live/text_sink.h"
 #include "platform/fault_report.h"
+#include "platform/game_fork.h"
 #include "platform/game_process.h"
 #include "scenario/game_run.h"
 #include "scenario/run_watch.h"
@@ -201,6 +202,17 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
         } else if (order == GameOrder::natives) {
             game.report(GameReport::natives,
                         encode(run.going() ? natives_lines(run.sim()) : std::vector<FramedLine>{}));
+        } else if (order == GameOrder::checkpoint) {
+            // Nothing buffered, in the files or for the parent, is left to be
+            // written twice by a restored copy.
+            run.flush_files();
+            game.flush();
+            const GameFork forked = game_fork_checkpoint();
+            if (forked == GameFork::restored) {
+                received.clear(); // orders for the game this copy was made of
+                continue;
+            }
+            game.report(GameReport::checkpoint, forked == GameFork::game ? "made" : "");
         }
         if (!game.flush()) {
             break; // the parent is gone

@@ -16,13 +16,16 @@ constexpr auto finish_grace = std::chrono::seconds(3);
 void end_link(GameLink& link) {
     game_process_kill(link.watching);
     link.running = false;
-    if (!link.scratch_dir.empty()) {
-        remove_dir_tree(link.scratch_dir);
-        link.scratch_dir.clear();
-    }
+    link.scratch.reset();
 }
 
 } // namespace
+
+ScratchFolder::~ScratchFolder() {
+    if (!path.empty()) {
+        remove_dir_tree(path);
+    }
+}
 
 bool game_link_start(GameLink& link, const LiveGameSettings& settings, std::string& error) {
     link = GameLink{};
@@ -30,12 +33,14 @@ bool game_link_start(GameLink& link, const LiveGameSettings& settings, std::stri
     LiveGameSettings child = settings;
     if (child.out_dir.empty()) {
         // The game's folder is the parent's, so that it goes whatever ends the child.
-        link.scratch_dir = make_temp_dir("varnel-live");
-        if (link.scratch_dir.empty()) {
+        link.scratch = std::make_shared<ScratchFolder>();
+        link.scratch->path = make_temp_dir("varnel-live");
+        if (link.scratch->path.empty()) {
             error = temp_dir_problem();
+            link.scratch.reset();
             return false;
         }
-        child.scratch_dir = link.scratch_dir;
+        child.scratch_dir = link.scratch->path;
     }
     if (!game_process_start_with_orders(
             link.process,
@@ -43,14 +48,53 @@ bool game_link_start(GameLink& link, const LiveGameSettings& settings, std::stri
                 return play_live_game(to_parent, from_parent, child);
             },
             error)) {
-        remove_dir_tree(link.scratch_dir);
-        link.scratch_dir.clear();
+        link.scratch.reset();
         return false;
     }
     link.watching = GameProcessWatching{};
     link.watching.process = &link.process;
     link.running = true;
     return true;
+}
+
+bool game_link_restore(GameLink& link, const GameCheckpoint& checkpoint,
+                       std::shared_ptr<ScratchFolder> scratch, std::uint32_t watchdog_ms,
+                       std::string& error) {
+    link = GameLink{};
+    link.watchdog_ms = watchdog_ms;
+    if (!game_checkpoint_restore(checkpoint, link.process, error)) {
+        return false;
+    }
+    link.scratch = std::move(scratch);
+    link.watching.process = &link.process;
+    link.running = true;
+    return true;
+}
+
+bool game_link_checkpoint(GameLink& link, GameCheckpoint& checkpoint,
+                          const std::function<void(GameReport, const std::string&)>& take) {
+    if (!game_link_order(link, GameOrder::checkpoint)) {
+        return false;
+    }
+    GameReport kind{};
+    std::string payload;
+    const auto asked = std::chrono::steady_clock::now();
+    while (link.running && std::chrono::steady_clock::now() - asked < finish_grace) {
+        if (!game_link_next(link, 20, kind, payload)) {
+            continue;
+        }
+        if (kind == GameReport::checkpoint) {
+            return !payload.empty() && game_checkpoint_take(link.process, checkpoint);
+        }
+        take(kind, payload);
+    }
+    return false;
+}
+
+void game_link_end(GameLink& link) {
+    if (link.running) {
+        end_link(link);
+    }
 }
 
 bool game_link_order(GameLink& link, GameOrder order, std::string_view payload) {

@@ -6,18 +6,30 @@
 
 #include "live/game_child.h"
 #include "live/game_protocol.h"
+#include "platform/game_fork.h"
 #include "platform/game_process.h"
 #include "scenario/runner.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+// The game's folder when no files are kept: the parent's, removed once the
+// last game and checkpoint working in it are gone.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder();
+};
 
 struct GameLink {
     GameProcess process;
     GameProcessWatching watching;
-    std::size_t taken = 0;   // bytes of watching.end.received already read
-    std::string scratch_dir; // the game's folder when no files are kept: the parent's
+    std::size_t taken = 0; // bytes of watching.end.received already read
+    std::shared_ptr<ScratchFolder> scratch;
     std::uint32_t watchdog_ms = 0;
     bool running = false;
     // Once it has ended without finishing: the fault report (what happened,
@@ -27,6 +39,17 @@ struct GameLink {
 
 // Starts a game process for one run; false and why when none could start.
 bool game_link_start(GameLink& link, const LiveGameSettings& settings, std::string& error);
+// Starts a game process that is a copy of the checkpoint, made of a game
+// this link played (its folder is scratch); false and why when none started.
+bool game_link_restore(GameLink& link, const GameCheckpoint& checkpoint,
+                       std::shared_ptr<ScratchFolder> scratch, std::uint32_t watchdog_ms,
+                       std::string& error);
+// Has the game process, waiting for an order, fork a checkpoint of itself,
+// handing each report on the way to take; false when none was made.
+bool game_link_checkpoint(GameLink& link, GameCheckpoint& checkpoint,
+                          const std::function<void(GameReport, const std::string&)>& take);
+// Ends the game process at once, without its result.
+void game_link_end(GameLink& link);
 // False when the game process is gone.
 bool game_link_order(GameLink& link, GameOrder order, std::string_view payload = {});
 // The next report, waiting at most wait_ms for it; false when none came in

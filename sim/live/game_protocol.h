@@ -20,6 +20,9 @@ enum class GameOrder : std::uint8_t {
     breaks = 2,  // the break points, all of them (std::vector<BreakPoint>)
     natives = 3, // the newest native calls, formatted; answered by natives
     finish = 4,  // end the run: its result, then the process ends
+    // fork a checkpoint (platform/game_fork.h), handed to the parent; answered
+    // by checkpoint
+    checkpoint = 5,
 };
 
 // The game process's reports.
@@ -27,14 +30,15 @@ enum class GameReport : std::uint8_t {
     started = 1, // the game started or could not (StartedReport); the first report
     call = 2,    // a native call (CallReport), before the end of its frame
     // drawing and log are written by compare/frame_changes.h.
-    drawing = 3,  // the frame's drawing, when it differs from the one before
-    log = 4,      // KORVAN.log from an offset on: what it grew by (LogReport)
-    timeline = 5, // the run's timeline's new whole lines (FramedLine each)
-    frame = 6,    // a frame has been played (FrameReport)
-    done = 7,     // the command has been played (DoneReport)
-    natives = 8,  // the newest native calls, one a line (FramedLine each)
-    result = 9,   // the run's result (scenario/game_run.h's bytes), after finish
-    fault = 10,   // the plugin faulted: the report; the process ends
+    drawing = 3,     // the frame's drawing, when it differs from the one before
+    log = 4,         // KORVAN.log from an offset on: what it grew by (LogReport)
+    timeline = 5,    // the run's timeline's new whole lines (FramedLine each)
+    frame = 6,       // a frame has been played (FrameReport)
+    done = 7,        // the command has been played (DoneReport)
+    natives = 8,     // the newest native calls, one a line (FramedLine each)
+    result = 9,      // the run's result (scenario/game_run.h's bytes), after finish
+    fault = 10,      // the plugin faulted: the report; the process ends
+    checkpoint = 11, // "made", or empty when no checkpoint could be made
 };
 
 struct PlayOrder {

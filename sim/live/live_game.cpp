@@ -194,6 +194,7 @@ void LiveRun::take_report(GameReport kind, const std::string& payload) {
         decode(payload, game.state);
         break;
     case GameReport::natives:
+    case GameReport::checkpoint:
         break;
     case GameReport::result:
         part->result_bytes = payload;
@@ -234,6 +235,11 @@ FramedText LiveRun::natives_text() {
 }
 
 void LiveRun::finish_game(RunResult& result) {
+    if (part->end == End::travel) {
+        // Going back: what the game would say of its end is of no use.
+        game_link_end(link);
+        return;
+    }
     game_link_finish(
         link, [this](GameReport kind, const std::string& payload) { take_report(kind, payload); });
     if (!part->result_bytes.empty()) {

@@ -30,6 +30,7 @@ LiveRun::LiveRun(const LiveOptions& opts, LiveShared& sh) : options(opts), share
     frame_command.ms = recording.frame_ms;
     frame_command.line = 1;
     frame_command.source = "wait " + format_duration(recording.frame_ms);
+    checkpoints.policy.every = options.checkpoint_every;
 }
 
 // An input's command, numbered by its line in the recording.

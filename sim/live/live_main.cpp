@@ -49,6 +49,9 @@ void print_live_help() {
         "  --plugin PATH   the plugin library to load and watch (default: this build's)\n"
         "  --no-replay     after a rebuild, start afresh instead of replaying\n"
         "  --paused        start paused\n"
+        "  --no-checkpoints\n"
+        "                  keep no checkpoints of the game: each go-to back replays the\n"
+        "                  branch from frame 0 (to measure what they save)\n"
         "  --break-on B    pause the game after the frame in which B happens; repeat it\n"
         "                  for more (at most %zu; the page adds and removes them too):\n"
         "                    log:TEXT     a new KORVAN.log line holds TEXT\n"
@@ -102,6 +105,8 @@ int live_main(int argc, char** argv) {
             options.replay_on_reload = false;
         } else if (arg == "--paused") {
             options.start_paused = true;
+        } else if (arg == "--no-checkpoints") {
+            options.checkpoint_every = 0;
         } else if (arg == "--watchdog") {
             if (!parse_watchdog(argv[++i], options.watchdog_ms)) {
                 std::fprintf(stderr, "varnel-sim: %s\n", watchdog_usage(argv[i]).c_str());

@@ -4,6 +4,7 @@
 
 #include "live/break_points.h"
 #include "live/break_search.h"
+#include "live/checkpoints.h"
 #include "live/game_link.h"
 #include "live/live_trace.h"
 #include "live/plugin_watch.h"
@@ -23,7 +24,8 @@
 
 using LiveClock = std::chrono::steady_clock;
 
-// travel: a fresh game of the same build replays the branch to a frame.
+// travel: the game goes to a frame behind it, from a checkpoint or in a
+// fresh game of the same build.
 enum class End { none, quit, reload, restart, clock_wrap, travel };
 
 // What the page has been given of one run: the publisher's own marks.
@@ -32,20 +34,6 @@ struct Publication {
     nlohmann::json models = nlohmann::json::array(); // the game's, once per run
     LiveClock::time_point last{};
     bool due = true; // something changed since the last publication
-};
-
-// What the session knows of the game its game process plays, from the
-// reports: the newest frame, its drawing and the log, and what the last
-// command left (the fade, who is about, the page's view).
-struct GameMirror {
-    bool started = false; // the game process said whether the game started
-    std::uint64_t frame = 0;
-    std::uint32_t tick = 0;
-    FrameDrawing drawing;
-    FramedText log; // each line's frame is the frame it was written in
-    DoneReport state;
-    std::vector<std::string> models;
-    std::uint64_t frame_before_fault = 0; // the last frame played whole
 };
 
 // What one run of the game owns, made fresh for each run (the first, a
@@ -102,10 +90,14 @@ struct LiveRun {
     std::uint64_t frame = 0;
     std::uint64_t branch_frames = 0;
     std::uint64_t travel_to = 0;
+    // Where End::travel restores the game: the nearest start at or before
+    // this and travel_to (unknown_frames: travel_to alone).
+    std::uint64_t travel_from = unknown_frames;
     std::vector<Cut> cuts;
     BreakSearch search;
     LiveTrace trace;
-    GameLink link; // the run's game process
+    Checkpoints checkpoints; // of this build's game, on the branch on screen
+    GameLink link;           // the run's game process
 
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 
@@ -169,7 +161,8 @@ struct LiveRun {
     // point held, paused there, or told that none did (break_search.cpp);
     // the page asks with the control {"action":"back-to-break"}.
     void back_to_break();
-    // The frames a run of this branch can start from, ascending: frame 0 first.
+    // The frames a run of this branch can start from, ascending: frame 0
+    // first, then the checkpoints' (live_checkpoints.cpp).
     std::vector<std::uint64_t> travel_starts() const;
     // Replays the search's stretch, scanning it.
     void scan_stretch();
@@ -178,4 +171,19 @@ struct LiveRun {
     void search_arrived();
     // The run stopped by itself (a fault) in the middle of a search: it ends too.
     void search_run_ended();
+
+    // A new part for a new run: the page is shown it from its start.
+    void fresh_part();
+
+    // Checkpoints (live_checkpoints.cpp, checkpoints.h). Makes one of the
+    // game at the frame it stands at, paused between two orders.
+    void make_checkpoint();
+    // Puts the game at the nearest checkpoint at or before frame, in place
+    // of the game running (if any), paused there before the inputs that
+    // follow its frame: the page's mirror and the run's files (KORVAN.log,
+    // timeline.txt) are as they were at that frame, travel stands there
+    // (not replaying, its target that frame). False when no checkpoint
+    // served: then nothing changed unless the game running was ended
+    // (link.running false), and End::travel starts a fresh one.
+    bool restore_start(std::uint64_t frame);
 };

@@ -10,6 +10,9 @@ void LiveRun::begin_run(const std::vector<Command>& commands, const std::string&
     frame = 0;
     travel.frame_ms = recording.frame_ms;
     travel_start(travel, branch_steps(commands), travelling ? travel_to : unknown_frames);
+    // A fresh game makes its files anew: checkpoints of the game before
+    // write to those it had.
+    checkpoints_drop_all(checkpoints);
     if (!travelling) {
         // A new build, a new start or a new clock: every frame is new.
         branch_frames = 0;
@@ -22,9 +25,20 @@ bool LiveRun::replay_next(Command& out) {
     if (!travel.replaying) {
         return false;
     }
-    if (travel_feed(travel, part->game.frame, out)) {
-        return true;
+    const std::uint64_t end = travel.end();
+    for (;;) {
+        // On the way, checkpoints where the branch has none yet.
+        travel.pause_at =
+            checkpoint_wanted_at(checkpoints, end == unknown_frames ? part->game.frame : end);
+        if (travel_feed(travel, part->game.frame, out)) {
+            return true;
+        }
+        if (part->game.frame < travel.pause_at || !link.running) {
+            break;
+        }
+        make_checkpoint();
     }
+    travel.pause_at = unknown_frames;
     travel.replaying = false;
     if (search.scanning) {
         search_arrived(); // may replay on from here
@@ -52,7 +66,10 @@ void LiveRun::go_to(std::uint64_t target) {
     pace.paused = true;
     pace.steps = 0;
     part->published.due = true;
-    if (target >= frame) {
+    // Ahead, the game runs on, unless a checkpoint lies well past it.
+    const LiveCheckpoint* nearest = checkpoint_at_or_before(checkpoints, target);
+    if (target >= frame &&
+        (nearest == nullptr || nearest->game.frame <= frame + checkpoints.policy.every)) {
         if (travel.ahead()) {
             travel.target = target;
             travel.replaying = true;
@@ -97,6 +114,7 @@ void LiveRun::cut_branch() {
     travel.until_frames.erase(travel.until_frames.lower_bound(point.line),
                               travel.until_frames.end());
     branch_frames = frame;
+    checkpoints_drop_after(checkpoints, frame);
     live_trace_back_to(trace, frame);
     compare_cut(shared.compare, frame);
     cuts.push_back(std::move(cut));
@@ -113,6 +131,7 @@ void LiveRun::undo() {
     // The two branches agree up to where they part: the trace keeps that.
     Cut& last = cuts.back();
     std::swap(recording, last.branch);
+    checkpoints_drop_after(checkpoints, last.frame);
     live_trace_back_to(trace, std::min(last.frame, trace.frames()));
     compare_cut(shared.compare, last.frame);
     travel.until_frames.clear();

@@ -32,6 +32,15 @@ constexpr auto most_behind = 250ms;
 
 } // namespace
 
+void LiveRun::fresh_part() {
+    part = std::make_unique<RunPart>();
+    std::lock_guard lock(shared.mutex);
+    ++shared.run;
+    shared.state = nlohmann::json::object(); // until the new run's first frame
+    shared.timeline.clear();
+    shared.log.clear();
+}
+
 Clock::duration LiveRun::frame_period() const {
     return pace.speed == 0 ? Clock::duration::zero()
                            : std::chrono::duration_cast<Clock::duration>(
@@ -46,6 +55,10 @@ bool LiveRun::next(Command& out) {
     if (part->frame_ran) {
         part->frame_ran = false;
         recording.frame();
+        if (link.running &&
+            part->game.frame >= checkpoint_wanted_at(checkpoints, part->game.frame)) {
+            make_checkpoint();
+        }
         // A break point fired in the frame just run: it stays on screen,
         // paused as Pause pauses.
         if (std::exchange(part->break_watch.fired, false)) {
@@ -159,37 +172,45 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
                 std::fflush(stdout);
             }
         }
-        // Nothing of the run before carries over: its keys, inputs, timeline,
-        // what the page was given of it, how it ended.
-        run.part = std::make_unique<RunPart>();
-        {
-            std::lock_guard lock(shared.mutex);
-            ++shared.run;
-            shared.state = nlohmann::json::object(); // until the new run's first frame
-            shared.timeline.clear();
-            shared.log.clear();
-        }
+        // A travel back starts from the nearest checkpoint when one serves.
+        const bool restored =
+            travelling && run.restore_start(std::min(run.travel_from, run.travel_to));
+        run.travel_from = unknown_frames;
         Scenario scenario;
         scenario.path = scenario.name = "live";
         scenario.start_tick = run.recording.start_tick;
         scenario.screen_w = run.recording.screen_w;
         scenario.screen_h = run.recording.screen_h;
-        std::vector<std::string> errors;
-        run.recording.flush();
-        if (run.recording.has_commands() &&
-            !parse_scenario_text(run.recording.text(run.build), "live", scenario, errors)) {
-            for (const std::string& error : errors) {
-                std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+        if (restored) {
+            run.travel.target = run.travel_to;
+            run.travel.replaying = true;
+        } else {
+            // Nothing of the run before carries over: its keys, inputs,
+            // timeline, what the page was given of it, how it ended; but the
+            // readable calls, which a travel's game numbers the same.
+            std::vector<std::string> call_texts;
+            if (travelling) {
+                call_texts = std::move(run.part->call_texts);
             }
-            return 1;
-        }
-        run.begin_run(scenario.commands,
-                      run_dir.empty() ? std::string() : (run_dir / "trace.txt").string(),
-                      travelling);
-        // Each run's files start empty: the plugin appends to its log.
-        std::error_code ec;
-        if (!run_dir.empty()) {
-            fs::remove(run_dir / log_file_name, ec);
+            run.fresh_part();
+            run.part->call_texts = std::move(call_texts);
+            std::vector<std::string> errors;
+            run.recording.flush();
+            if (run.recording.has_commands() &&
+                !parse_scenario_text(run.recording.text(run.build), "live", scenario, errors)) {
+                for (const std::string& error : errors) {
+                    std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+                }
+                return 1;
+            }
+            run.begin_run(scenario.commands,
+                          run_dir.empty() ? std::string() : (run_dir / "trace.txt").string(),
+                          travelling);
+            // Each run's files start empty: the plugin appends to its log.
+            std::error_code ec;
+            if (!run_dir.empty()) {
+                fs::remove(run_dir / log_file_name, ec);
+            }
         }
         if (!travelling) {
             compare_run_begins(shared.compare, change, build.label, scenario.start_tick,
@@ -210,7 +231,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             settings.out_dir = run_dir.string();
             settings.watchdog_ms = options.watchdog_ms;
             settings.breaks = run.breaks.list;
-            if (run.start_game(settings, result)) {
+            if (restored || run.start_game(settings, result)) {
                 for (Command command; run.next(command) && run.play(command);) {
                 }
             }

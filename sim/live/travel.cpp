@@ -3,6 +3,7 @@
 #include "scenario/key_names.h"
 #include "scenario/runner.h"
 
+#include <algorithm>
 #include <utility>
 
 std::uint64_t Travel::frames_of(const BranchStep& step) const {
@@ -16,6 +17,18 @@ std::uint64_t Travel::frames_of(const BranchStep& step) const {
     default:
         return 0;
     }
+}
+
+std::uint64_t Travel::end() const {
+    std::uint64_t frames = 0;
+    for (const BranchStep& step : script) {
+        const std::uint64_t more = frames_of(step);
+        if (more == unknown_frames) {
+            return target;
+        }
+        frames += more;
+    }
+    return std::min(frames, target);
 }
 
 std::vector<BranchStep> branch_steps(const std::vector<Command>& commands) {
@@ -43,6 +56,37 @@ void travel_start(Travel& travel, std::vector<BranchStep> script, std::uint64_t 
     travel.replaying = true;
 }
 
+bool travel_start_at(Travel& travel, std::vector<BranchStep> script, std::uint64_t at,
+                     std::uint64_t target) {
+    std::uint64_t frame = 0;
+    std::size_t next = 0;
+    std::uint64_t into = 0;
+    for (; next < script.size(); ++next) {
+        const std::uint64_t frames = travel.frames_of(script[next]);
+        if (frames == 0 || frame >= at) {
+            if (frame >= at) {
+                break; // an input right after frame at: not played yet
+            }
+            continue;
+        }
+        if (frames == unknown_frames) {
+            return false;
+        }
+        if (frame + frames > at) {
+            into = at - frame;
+            break;
+        }
+        frame += frames;
+    }
+    if (frame + into < at) {
+        return false;
+    }
+    travel_start(travel, std::move(script), target);
+    travel.next = next;
+    travel.into = into;
+    return true;
+}
+
 bool travel_feed(Travel& travel, std::uint64_t frame, Command& out) {
     if (travel.fed_whole) {
         travel.fed_whole = false;
@@ -51,7 +95,7 @@ bool travel_feed(Travel& travel, std::uint64_t frame, Command& out) {
             travel.until_frames[fed.line] = frame - travel.fed_at;
         }
     }
-    if (!travel.ahead()) {
+    if (!travel.ahead() || frame >= travel.pause_at) {
         return false;
     }
     const BranchStep& step = travel.script[travel.next];
@@ -61,7 +105,7 @@ bool travel_feed(Travel& travel, std::uint64_t frame, Command& out) {
         if (frame >= travel.target) {
             return false;
         }
-        const std::uint64_t left = travel.target - frame;
+        const std::uint64_t left = std::min(travel.target, travel.pause_at) - frame;
         if (frames != unknown_frames && frames - travel.into > left) {
             // The frame asked for lies inside: play up to it, as a wait (a
             // wait-until's condition did not hold in those frames).

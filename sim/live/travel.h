@@ -27,6 +27,9 @@ struct Travel {
     std::size_t next = 0;           // the step to play next
     std::uint64_t into = 0;         // frames of it already played
     std::uint64_t target = 0;       // the frame to stop at
+    // A frame to pause at on the way, before the inputs that follow it (for
+    // a checkpoint); unknown_frames: none.
+    std::uint64_t pause_at = unknown_frames;
     // While the branch is replayed on the way to a frame: breaks and what only
     // frames played live need (the page, the trace already written) wait.
     bool replaying = false;
@@ -37,6 +40,9 @@ struct Travel {
     std::uint64_t fed_at = 0;
     bool fed_whole = false;
 
+    // The frame the replay ends at: its target, or the branch's end; unknown_frames
+    // while a wait-until on the way has not been played.
+    std::uint64_t end() const;
     // Whether part of the branch lies beyond the frame on screen.
     bool ahead() const { return next < script.size(); }
     // Frames a step runs; unknown_frames for a wait-until not yet played.
@@ -49,8 +55,15 @@ std::vector<BranchStep> branch_steps(const std::vector<Command>& commands);
 // Begins a replay of the branch up to frame target (unknown_frames: to its end).
 void travel_start(Travel& travel, std::vector<BranchStep> script, std::uint64_t target);
 
+// The same from a checkpoint at frame at (the game after at frames, before
+// the inputs that follow it); false when the branch cannot tell where that is
+// (a wait-until before it that the current build has not played) or is shorter.
+bool travel_start_at(Travel& travel, std::vector<BranchStep> script, std::uint64_t at,
+                     std::uint64_t target);
+
 // The next command on the way to the target, frame being the game's frame
-// now; false once there (zero-frame steps at the target are played first).
+// now; false once there (zero-frame steps at the target are played first),
+// or at pause_at (before them).
 bool travel_feed(Travel& travel, std::uint64_t frame, Command& out);
 
 // Where the branch stands now, as the recording's text would say it: the line

@@ -30,6 +30,7 @@ struct GameProcess {
     int pid = -1;
     int from_child = -1;
     int to_child = -1; // a game process that takes orders: where the parent writes them
+    int forks = -1;    // and where its checkpoints come from (platform/game_fork.h)
     GameWatch* watch = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #include "platform/game_process.h"
 
 #include "platform/fault_report.h"
+#include "platform/game_fork.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,6 +13,8 @@
 #include <poll.h>
 #include <span>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,16 +52,16 @@ namespace {
 
 // A game process of a tool that serves (a live session) holds none of its
 // sockets and files: a connection the tool closes is closed.
-void close_other_files(int keep_a, int keep_b) {
-    const unsigned low = static_cast<unsigned>(std::min(keep_a, keep_b));
-    const unsigned high = static_cast<unsigned>(std::max(keep_a, keep_b));
-    if (low > 3) {
-        close_range(3, low - 1, 0);
+void close_other_files(std::array<int, 3> keep) {
+    std::sort(keep.begin(), keep.end());
+    unsigned from = 3;
+    for (const int fd : keep) {
+        if (static_cast<unsigned>(fd) > from) {
+            close_range(from, static_cast<unsigned>(fd) - 1, 0);
+        }
+        from = std::max(from, static_cast<unsigned>(fd) + 1);
     }
-    if (high > low + 1) {
-        close_range(low + 1, high - 1, 0);
-    }
-    close_range(high + 1, ~0u, 0);
+    close_range(from, ~0u, 0);
 }
 
 bool start(GameProcess& process, bool with_orders,
@@ -70,27 +74,39 @@ bool start(GameProcess& process, bool with_orders,
     }
     int pipe_ends[2];
     int order_ends[2] = {-1, -1};
+    int fork_ends[2] = {-1, -1};
     if (pipe(pipe_ends) != 0) {
         error = std::string("cannot make a pipe to a game process: ") + std::strerror(errno);
         munmap(page, sizeof(GameWatch));
         return false;
     }
-    if (with_orders && pipe(order_ends) != 0) {
+    if (with_orders && (pipe(order_ends) != 0 ||
+                        socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fork_ends) != 0)) {
         error = std::string("cannot make a pipe to a game process: ") + std::strerror(errno);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
+        for (const int fd : {pipe_ends[0], pipe_ends[1], order_ends[0], order_ends[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         munmap(page, sizeof(GameWatch));
         return false;
+    }
+    if (with_orders) {
+        // Its checkpoints are forked through a process that ends at once:
+        // they come to this one, which reaps them.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
     // Room for a few batches of frames: a child waits on a full pipe only
     // when its parent holds it back, not whenever the parent is late to run.
     fcntl(pipe_ends[1], F_SETPIPE_SZ, pipe_bytes);
     auto* watch = new (page) GameWatch;
     std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start a game process: ") + std::strerror(errno);
-        for (const int fd : {pipe_ends[0], pipe_ends[1], order_ends[0], order_ends[1]}) {
+        for (const int fd : {pipe_ends[0], pipe_ends[1], order_ends[0], order_ends[1], fork_ends[0],
+                             fork_ends[1]}) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -104,7 +120,8 @@ bool start(GameProcess& process, bool with_orders,
             close(order_ends[1]);
         }
         if (with_orders) {
-            close_other_files(pipe_ends[1], order_ends[0]);
+            close_other_files({pipe_ends[1], order_ends[0], fork_ends[1]});
+            game_fork_note_self(pipe_ends[1], order_ends[0], fork_ends[1], parent);
         }
         current_game_watch = watch;
         const int status = body(pipe_ends[1], order_ends[0]);
@@ -114,10 +131,12 @@ bool start(GameProcess& process, bool with_orders,
     close(pipe_ends[1]);
     if (order_ends[0] >= 0) {
         close(order_ends[0]);
+        close(fork_ends[1]);
     }
     process.pid = pid;
     process.from_child = pipe_ends[0];
     process.to_child = order_ends[1];
+    process.forks = fork_ends[0];
     process.watch = watch;
     return true;
 }
@@ -173,6 +192,9 @@ void finish(Waiting& w) {
     close(process.from_child);
     if (process.to_child >= 0) {
         close(process.to_child);
+    }
+    if (process.forks >= 0) {
+        close(process.forks);
     }
     w.end.frame = process.watch->frame.load();
     w.end.game_ms = process.watch->game_ms.load();

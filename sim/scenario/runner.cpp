@@ -221,6 +221,11 @@ bool ScenarioRun::play_file() {
 Sim& ScenarioRun::sim() { return *state_->sim; }
 RunWatch& ScenarioRun::watch() { return state_->watch; }
 
+void ScenarioRun::flush_files() {
+    state_->timeline.flush();
+    state_->trace_file.file.flush();
+}
+
 RunResult ScenarioRun::finish() {
     state_->finished = true;
     state_->stop_game();

@@ -102,6 +102,9 @@ class ScenarioRun {
     // The game and what the run has seen of it; only while going().
     Sim& sim();
     RunWatch& watch();
+    // Writes out what the run's files hold buffered (the timeline, the
+    // trace), so that a fork of the game writes none of it twice.
+    void flush_files();
     // Ends the run: the game is stopped, the files closed, the summary
     // written. Called once; nothing may be played after it.
     RunResult finish();
