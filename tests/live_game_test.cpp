@@ -27,7 +27,7 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
          {"wait-until not menu \"Partners\" on \"None\" within 2s", "hold F9 250ms",
           "kill partner 2", "model available AIRBUS POLICE", "screen 1280 720",
           "target free-aim subject", "expect log \"KP0070\"", "picture shot"}) {
-        PlayOrder order{command_of(line), true, 41, true};
+        PlayOrder order{command_of(line), true, 41, true, 40, 12345};
         order.command.line = 17;
         PlayOrder back;
         ASSERT_TRUE(decode(encode(order), back)) << line;
@@ -39,6 +39,8 @@ TEST(GameProtocol, EveryOrderAndReportReadsBackAsWritten) {
         EXPECT_TRUE(back.live);
         EXPECT_EQ(back.calls_after, 41u);
         EXPECT_TRUE(back.scan);
+        EXPECT_EQ(back.trace_after, 40u);
+        EXPECT_EQ(back.trace_room, 12345u);
     }
 
     // A break point on a native is found again by its name in the other process.

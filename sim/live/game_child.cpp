@@ -32,8 +32,9 @@ struct LiveGame {
     BreakPoints breaks;
     BreakWatch break_watch;
     PlayOrder playing;
-    FrameChangesSent sent; // the drawing and log sent so far
-    CallNumbers numbers;   // each distinct call's readable text is sent once
+    std::uint64_t trace_room = 0; // what is left of playing.trace_room
+    FrameChangesSent sent;        // the drawing and log sent so far
+    CallNumbers numbers;          // each distinct call's readable text is sent once
     // The fade the plugin asked for last and the tick it began, noted in
     // every frame, replayed or live, so a go-to shows the fade first play did.
     int fade_level = 0;
@@ -69,12 +70,16 @@ struct LiveGame {
         if (playing.calls_after != 0 && entry.frame <= playing.calls_after) {
             return;
         }
-        const std::string line = format_trace_entry(trace, entry);
-        // "frame tick s1 name(...) -> result": the frame and tick go apart.
-        std::size_t at = line.find(' ');
-        at = at == std::string::npos ? 0 : line.find(' ', at + 1);
-        CallReport call{
-            entry.frame, entry.tick, line.substr(at == std::string::npos ? 0 : at + 1), 0, {}};
+        CallReport call{entry.frame, entry.tick, {}, 0, {}};
+        if (entry.frame > playing.trace_after && trace_room > 0) {
+            call.call = format_trace_entry(trace, entry);
+            // The line that does not fit cuts the trace; none after it is written.
+            const std::size_t size = call.call.size();
+            trace_room = size < trace_room ? trace_room - size - 1 : 0;
+            // "frame tick s1 name(...) -> result": the frame and tick go apart.
+            const std::size_t at = call.call.find(' ');
+            call.call.erase(0, at == std::string::npos ? 0 : call.call.find(' ', at + 1) + 1);
+        }
         bool fresh = false;
         call.number = call_number(numbers, entry, fresh);
         if (fresh) {
@@ -194,6 +199,7 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
             break;
         }
         if (order == GameOrder::play && decode(payload, game.playing)) {
+            game.trace_room = game.playing.trace_room;
             game.break_watch.fired = false;
             run.play(game.playing.command);
             game.report(GameReport::done, encode(done_report(run, game)));

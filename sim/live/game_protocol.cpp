@@ -206,6 +206,8 @@ std::string encode(const PlayOrder& order) {
     out.u64(order.live ? 1 : 0);
     out.u64(order.calls_after);
     out.u64(order.scan ? 1 : 0);
+    out.u64(order.trace_after);
+    out.u64(order.trace_room);
     return out.bytes;
 }
 
@@ -215,6 +217,8 @@ bool decode(std::string_view bytes, PlayOrder& order) {
     order.live = in.u64() != 0;
     order.calls_after = in.u64();
     order.scan = in.u64() != 0;
+    order.trace_after = in.u64();
+    order.trace_room = in.u64();
     return in.ok();
 }
 
@@ -272,6 +276,7 @@ bool decode(std::string_view bytes, StartedReport& report) {
 
 std::string encode(const CallReport& report) {
     WireWriter out;
+    out.bytes.reserve(5 * 8 + report.call.size() + report.readable.size()); // one a call
     out.u64(report.frame);
     out.u64(report.tick);
     out.text(report.call);

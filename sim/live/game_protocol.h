@@ -51,6 +51,11 @@ struct PlayOrder {
     // Its frames, replayed, are scanned for break points that hold (each
     // frame's report names the one), without stopping: a search back for one.
     bool scan = false;
+    // The trace holds the frames up to trace_after and takes trace_room more
+    // bytes of lines: past them (a trace cut at its limit, or none kept) a
+    // call's trace line is neither formatted nor sent.
+    std::uint64_t trace_after = 0;
+    std::uint64_t trace_room = 0;
 };
 
 struct StartedReport {
@@ -61,7 +66,9 @@ struct StartedReport {
 struct CallReport {
     std::uint64_t frame = 0;
     std::uint32_t tick = 0;
-    std::string call; // as trace.txt has it after the frame and the tick
+    // As trace.txt has it after the frame and the tick; empty when the trace
+    // takes no more (PlayOrder::trace_room).
+    std::string call;
     // The call's number among the distinct calls of the run (CallNumbers),
     // and its readable text the first time the number is given.
     std::uint32_t number = 0;

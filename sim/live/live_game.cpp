@@ -77,6 +77,8 @@ bool LiveRun::play(const Command& command) {
     order.calls_after =
         std::min<std::uint64_t>(trace.frames(), compare_frames_kept(shared.compare));
     order.scan = search.scanning && travel.replaying;
+    order.trace_after = trace.frames();
+    order.trace_room = live_trace_room(trace);
     if (!game_link_order(link, GameOrder::play, encode(order))) {
         return false;
     }

@@ -29,6 +29,14 @@ void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
     }
 }
 
+std::uint64_t live_trace_room(const LiveTrace& trace) {
+    const TraceFile& file = trace.file;
+    if (!file.file.is_open() || file.cut || file.error != 0 || file.written >= file.limit) {
+        return 0;
+    }
+    return file.limit - file.written;
+}
+
 void live_trace_frame(LiveTrace& trace, std::uint64_t frame) {
     if (frame == trace.frames() + 1) {
         trace.frame_end.push_back(trace.file.written);

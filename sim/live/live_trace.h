@@ -27,6 +27,9 @@ void live_trace_begin(LiveTrace& trace, const std::string& path);
 // frame and tick; written unless the file holds its frame.
 void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
                      const std::string& call);
+// The bytes of lines the file still takes before it is cut (0 when none
+// is kept or it was cut).
+std::uint64_t live_trace_room(const LiveTrace& trace);
 // Frame has been played.
 void live_trace_frame(LiveTrace& trace, std::uint64_t frame);
 // The file as it was when frame had been written, ready to go on from there.
