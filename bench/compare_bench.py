@@ -7,14 +7,16 @@ every frame, call and log line compared, the report written) beside plain
 varnel-sim runs of the same file, with --out (trace, log, timeline and
 pictures written) and without, taken in turn.
 
-Memory: a compare of a long menu-heavy play (the officer menu open, a key
-pressed every second, every frame drawn with the menu) of 10 and of 60
+Long plays: a compare of a long menu-heavy play (the officer menu open, a
+key pressed every second, every frame drawn with the menu) of 10 and of 60
 minutes of game time, against the changed build, so that the menu's frames
-differ. The peak resident memory of varnel-sim and its game processes
-together, sampled every 10 ms from /proc, beside a plain run's.
+differ, timed beside plain runs of the same file (taken in turn); and the
+peak resident memory of varnel-sim and its game processes together,
+sampled every 10 ms from /proc, beside a plain run's.
 
 usage: compare_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
        [--changed build/linux-release/tests/libchanged_plugin.so] [--runs 7] [--minutes 10 60]
+       [--long-runs 5]
 """
 import argparse
 import os
@@ -94,18 +96,31 @@ def time_demo(args, work):
                   (name, statistics.median(times), min(times), max(times), statistics.median(times) / base))
 
 
-def measure_memory(args, work):
+def measure_long(args, work):
     other = args.changed or args.plugin
     for minutes in args.minutes:
         play = os.path.join(work, "menu-%gm.scn" % minutes)
         menu_play(play, minutes)
-        plain_s, plain_mb = peak_memory([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, play])
-        compare_s, compare_mb = peak_memory([args.sim, "--compare", args.plugin, "--plugin", other, play,
-                                             "--no-progress", "--out", os.path.join(work, "menu%g" % minutes)])
+        plain_command = [args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, play]
+        out_command = plain_command + ["--out", os.path.join(work, "plain-menu%g" % minutes)]
+        compare_command = [args.sim, "--compare", args.plugin, "--plugin", other, play,
+                           "--no-progress", "--out", os.path.join(work, "menu%g" % minutes)]
+        # Time: taken in turn, plain and compare side by side (the shorter
+        # plays several times); memory: once each, sampled.
+        plain, plain_out, compare = [], [], []
+        for _ in range(args.long_runs if minutes <= 10 else 1):
+            plain.append(seconds(plain_command))
+            compare.append(seconds(compare_command))
+            plain_out.append(seconds(out_command))
+        _, plain_mb = peak_memory(plain_command)
+        _, compare_mb = peak_memory(compare_command)
         report = os.path.getsize(os.path.join(work, "menu%g" % minutes, "compare.html"))
-        print("%g minutes of menu play: compare %.1f s, peak %.1f MiB (varnel-sim and its game processes); "
-              "plain run %.1f s, peak %.1f MiB; report %d KB" %
-              (minutes, compare_s, compare_mb, plain_s, plain_mb, report // 1024))
+        print("%g minutes of menu play, median of %d taken in turn: compare %.2f s (%.2fx the plain run), "
+              "plain run %.2f s, plain run with --out %.2f s; peak %.1f MiB for the compare (varnel-sim and "
+              "its game processes), %.1f MiB for the plain run; report %d KB; load average %.1f" %
+              (minutes, len(compare), statistics.median(compare),
+               statistics.median(compare) / statistics.median(plain), statistics.median(plain),
+               statistics.median(plain_out), compare_mb, plain_mb, report // 1024, os.getloadavg()[0]))
 
 
 def main():
@@ -115,11 +130,12 @@ def main():
     parser.add_argument("--changed")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--minutes", type=float, nargs="*", default=[10, 60])
+    parser.add_argument("--long-runs", type=int, default=5, help="times each play of 10 minutes or less is timed")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="varnel-compare-bench-")
     try:
         time_demo(args, work)
-        measure_memory(args, work)
+        measure_long(args, work)
         print("load average: %.1f %.1f %.1f" % os.getloadavg())
     finally:
         shutil.rmtree(work, ignore_errors=True)

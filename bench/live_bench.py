@@ -6,6 +6,7 @@ the previous break point in it. A
 benchmark, not a test: it prints figures and judges nothing.
 
 usage: live_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
+       [--only-travel | --only-first-play] [--travel-minutes 10]
 """
 import argparse
 import json
@@ -79,7 +80,12 @@ def main():
     parser.add_argument("--memory-minutes", type=float, default=60,
                         help="game time of the session the checkpoints' memory is measured in (0: none)")
     parser.add_argument("--only-travel", action="store_true")
+    parser.add_argument("--only-first-play", action="store_true",
+                        help="only the long session's first play, beside a batch run of the same file")
     args = parser.parse_args()
+    if args.only_first_play:
+        first_play(args)
+        return
     if args.only_travel:
         travel(args)
         return
@@ -239,6 +245,29 @@ class Session:
         self.process.send_signal(signal.SIGINT)
         self.process.wait(timeout=60)
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def first_play(args):
+    """The long session's first play (a file of press F8 and a wait, 256 MiB of
+    trace.txt written, cut at its limit) beside a batch run of the same file
+    writing its files, taken just before it."""
+    work = tempfile.mkdtemp(prefix="varnel-live-bench-")
+    first = os.path.join(work, "long.scn")
+    with open(first, "w") as file:
+        file.write("press F8\nwait %ds\n" % int(args.travel_minutes * 60))
+    start = time.monotonic()
+    subprocess.run([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, "--out",
+                    os.path.join(work, "batch"), first], stdout=subprocess.DEVNULL, check=True)
+    batch = time.monotonic() - start
+    session = Session(args, first)
+    try:
+        end, took = session.played(args.travel_minutes * 60000 / 16)
+        print("a %.0f-minute session (%d frames) played first in %.1f s; the same file as a batch run with "
+              "its files %.1f s (%.2fx); load average %.1f" %
+              (args.travel_minutes, end, took, batch, took / batch, os.getloadavg()[0]))
+    finally:
+        session.close()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def travel(args):

@@ -60,11 +60,15 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
             calls.message.bytes.clear();
         }
     };
+    const auto write_pending = [&] {
+        game_process_write(to_parent, pending);
+        pending.clear();
+    };
+    // A fault's flush: the calls of the frame it cut short go too.
     const auto flush = [&] {
         frame_calls_so_far(calls);
         send_calls();
-        game_process_write(to_parent, pending);
-        pending.clear();
+        write_pending();
     };
     send_faults_to_parent(to_parent, static_cast<std::uint8_t>(CaptureMessage::fault),
                           watchdog_hang_text(settings.watchdog_ms), flush);
@@ -93,7 +97,7 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         // Sent a batch of frames at a time: a write and a wake-up per frame
         // cost more than the frames. A fault flushes what is left.
         if (pending.size() >= batch_bytes) {
-            flush();
+            write_pending();
         }
     };
     std::ostringstream timeline;
@@ -112,7 +116,7 @@ int capture_in_child(int to_parent, const Scenario& scenario, const std::string&
         end.text(failure);
     }
     send(CaptureMessage::end, end.bytes);
-    flush();
+    write_pending();
     return 0;
 }
 

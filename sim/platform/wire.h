@@ -4,19 +4,26 @@
 // ok() tells.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 struct WireWriter {
     std::string bytes;
 
+    // A game process writes several a native call: one append of 8 bytes.
     void u64(std::uint64_t value) {
         char little[8];
-        for (int i = 0; i < 8; ++i) {
-            little[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(little, &value, sizeof little);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                little[i] = static_cast<char>(value >> (8 * i) & 0xFF);
+            }
         }
-        bytes.append(little, sizeof little); // one append: a game process writes one a call
+        bytes.append(little, sizeof little);
     }
     void text(std::string_view value) {
         u64(value.size());
