@@ -2,10 +2,20 @@
 
 #include "host/trace.h"
 
-#include <cstring>
 #include <utility>
 
 namespace {
+
+// A call's words against those at `stored`: a loop the compiler keeps
+// inline, for the few words a call is.
+bool same_words(std::span<const std::uint64_t> key, const std::uint64_t* stored) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (key[i] != stored[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The frame does not repeat the one before after all: the calls it did
 // repeat are noted as its own and go into the message by their numbers.
@@ -31,8 +41,7 @@ void frame_call(FrameCalls& calls, const Trace& trace, const TraceEntry& entry) 
     const std::span<const std::uint64_t> key(words, call_words(words, entry));
     if (calls.repeating && calls.before_known && calls.matched < calls.called_before.size() &&
         calls.matched_words + key.size() <= calls.words_before.size() &&
-        std::memcmp(calls.words_before.data() + calls.matched_words, key.data(),
-                    key.size_bytes()) == 0) {
+        same_words(key, calls.words_before.data() + calls.matched_words)) {
         calls.numbers.last = calls.called_before[calls.matched];
         ++calls.matched;
         calls.matched_words += key.size();
