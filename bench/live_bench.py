@@ -308,8 +308,7 @@ def travel(args):
         pss, dirty, count = children_memory(kept.process.pid)
         print("checkpoints after it: %d, %.1f MiB PSS, %.1f MiB private dirty" % (count, pss / 2**20, dirty / 2**20))
         print("load average: %.1f" % os.getloadavg()[0])
-        # With checkpoints: each stretch from the nearest start before it.
-        break_search(kept.ask, kept.post, kept.control, kept.go, end)
+        break_search(kept, fresh, end)
         print("load average: %.1f" % os.getloadavg()[0])
     finally:
         fresh.close()
@@ -329,41 +328,48 @@ def travel(args):
     shutil.rmtree(work, ignore_errors=True)
 
 
-def break_search(ask, post, control, go_to, end):
+def break_search(kept, fresh, end):
     """Back to the previous break point from frames of the same session, each
-    search timed from the input to the page's state showing where it ended:
-    a native the officer menu calls every frame (the frame before), the
-    F8 line of frame 1 (the whole session scanned back), and a log text never
-    written (the whole session, none held)."""
-    def search(from_frame, expected):
-        go_to(from_frame)
+    search timed from the input to the page's state showing where it ended,
+    side by side with checkpoints (each stretch from the nearest before it)
+    and without (one stretch, a fresh game from frame 0): a native the
+    officer menu calls every frame (found in the frame before), the F8 line
+    of frame 1 (the whole session scanned back) and a log text never written
+    (the whole session, none held)."""
+    def search(session, from_frame, expected):
+        session.go(from_frame)
         start = time.monotonic()
-        version = ask()["version"]
-        control("back-to-break")
+        version = session.ask()["version"]
+        session.control("back-to-break")
         for _ in range(10000):
-            answer = ask(version)
+            answer = session.ask(version)
             version = answer["version"]
             found = answer["state"]
             searched = found.get("breaks", {}).get("searched", "")
             if searched and "searching" not in searched and found.get("frame") == expected:
-                return time.monotonic() - start
+                took = time.monotonic() - start
+                stretches = re.search(r"(\d+) stretch", searched)
+                return took, int(stretches.group(1)) if stretches else 0
         raise RuntimeError("the search from frame %d did not end at frame %d" % (from_frame, expected))
 
-    def remove_all():
-        for point in ask()["state"]["breaks"]["list"]:
-            post({"type": "break", "action": "remove", "number": point["id"]})
+    def only_break(session, kind, text):
+        for point in session.ask()["state"]["breaks"]["list"]:
+            session.post({"type": "break", "action": "remove", "number": point["id"]})
+        session.post({"type": "break", "action": "add", "kind": kind, "text": text})
 
-    for kind, text, expected, what in (("native", "draw_rect", lambda f: f - 1, "held in the frame before"),
-                                       ("log", "KP0010", lambda f: 1, "held in frame 1 only"),
-                                       ("log", "never written", lambda f: f, "never held")):
-        remove_all()
-        post({"type": "break", "action": "add", "kind": kind, "text": text})
-        times = []
+    print("back to the previous break point, with checkpoints / replayed from frame 0 (ratio):")
+    for kind, text, expected, what in (("native", "draw_rect", lambda f: f - 1, "the frame before"),
+                                       ("log", "KP0010", lambda f: 1, "frame 1"),
+                                       ("log", "never written", lambda f: f, "none held")):
+        only_break(kept, kind, text)
+        only_break(fresh, kind, text)
         for part in (0.5, 0.997, 1.0):
             from_frame = int(end * part)
-            times.append((from_frame, search(from_frame, expected(from_frame))))
-        print("back to the previous break point, %s:%s (%s): %s" %
-              (kind, text, what, ", ".join("from %d: %.2f s" % one for one in times)))
+            (with_checkpoints, stretches), (from_zero, _) = (search(kept, from_frame, expected(from_frame)),
+                                                             search(fresh, from_frame, expected(from_frame)))
+            print("  %s:%-14s (%s) from %6d: %6.1f ms in %3d stretches / %7.1f ms (%5.1f %%)" %
+                  (kind, text, what, from_frame, with_checkpoints * 1000, stretches, from_zero * 1000,
+                   with_checkpoints / from_zero * 100))
 
 
 if __name__ == "__main__":

@@ -51,7 +51,7 @@ def main():
                  lambda d: not d.find_element(By.ID, "travel-progress").is_displayed(), 2)
 
         back.click()
-        searched(driver, "no break point held before frame 1 (searched back to frame 0)")
+        searched(driver, "no break point held before frame 1 (no frame was played before it)")
         if frame_number(driver) != 1 or "paused" not in content_of(driver, "clock"):
             fail("after a search that found none the page shows %r" % content_of(driver, "clock"))
     print("back to the previous break point: found, none held, none set")

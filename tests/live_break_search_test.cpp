@@ -9,6 +9,7 @@
 #include "scenario/runner.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@ constexpr const char* first_file =
     "wait 1s\n";
 
 struct Session : LiveSessionThread {
-    Session() : LiveSessionThread(first_file) {}
+    explicit Session(std::uint64_t checkpoint_every)
+        : LiveSessionThread(first_file, [=](LiveOptions& options) {
+              options.checkpoint_every = checkpoint_every;
+          }) {}
 
     void add_break(const char* written) {
         LiveInput input;
@@ -67,92 +71,143 @@ struct Session : LiveSessionThread {
     }
 };
 
-TEST(LiveBreakSearch, GoesToTheLastFrameBeforeInWhichABreakPointHeld) {
-    Session session;
-    const nlohmann::json end = session.state_when(
-        [](const nlohmann::json& state) { return state["paused"] == true; }, "the first file");
-    const std::uint64_t frames = end["frames"];
-    const std::uint64_t hold = wait_frames(200, frame_ms);
-    const std::uint64_t f6_down = frames - wait_frames(1000, frame_ms) - hold;
-    const std::uint64_t f5_down = f6_down - wait_frames(2000, frame_ms) - hold;
-    const std::uint64_t fire = f5_down + 1, paramedics = f6_down + 1;
-
-    // None set: said at once, the game left where it is.
-    session.control(Control::back_to_break);
-    const nlohmann::json none_set = session.state_when(
-        [](const nlohmann::json& state) { return state["breaks"]["searched"] != ""; },
-        "no break points");
-    EXPECT_EQ(none_set["breaks"]["searched"],
-              "no break points are set: add one, then go back to where it held");
-    EXPECT_EQ(none_set["frame"], frames);
-
-    session.add_break("log:KEYBIND: KP003");
-    const struct {
-        std::uint64_t from;
-        std::uint64_t found; // 0: none held before it
-    } cases[] = {
-        {frames, paramedics}, {paramedics + 40, paramedics},
-        {paramedics, fire}, // the one held in the frame on screen does not count
-        {fire + 1, fire},     {fire, 0},
-        {fire - 1, 0},        {0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("from frame " + std::to_string(c.from));
-        const nlohmann::json found = session.back_from(c.from);
-        const std::string searched = found["breaks"]["searched"];
-        if (c.found == 0) {
-            EXPECT_EQ(found["frame"], c.from);
-            EXPECT_EQ(searched, "no break point held before frame " + std::to_string(c.from) +
-                                    " (searched back to frame 0)");
-            EXPECT_EQ(found["breaks"]["stopped"], "");
-            continue;
-        }
-        EXPECT_EQ(found["frame"], c.found);
-        const std::string line = c.found == fire ? "KEYBIND: KP0030" : "KEYBIND: KP0031";
-        const std::string stopped = found["breaks"]["stopped"];
-        EXPECT_EQ(
-            stopped.rfind("back at log:KEYBIND: KP003: KORVAN.log line \"" + line + "\" at ", 0),
-            0u)
-            << stopped;
-        EXPECT_NE(stopped.find("(frame " + std::to_string(c.found) + ")"), std::string::npos)
-            << stopped;
-        EXPECT_EQ(searched.rfind("the last break point before frame " + std::to_string(c.from) +
-                                     " held in frame " + std::to_string(c.found) + ": ",
-                                 0),
-                  0u)
+// How far back a search went, as the line beside the button says it:
+// "(searched back to frame 448, 4 stretches)".
+struct HowFar {
+    unsigned long long back = 0;
+    int stretches = 0;
+};
+HowFar how_far(const std::string& searched) {
+    HowFar far;
+    const std::size_t at = searched.find("(searched back to frame ");
+    EXPECT_NE(at, std::string::npos) << searched;
+    if (at != std::string::npos) {
+        EXPECT_EQ(std::sscanf(searched.c_str() + at, "(searched back to frame %llu, %d stretch",
+                              &far.back, &far.stretches),
+                  2)
             << searched;
+    }
+    return far;
+}
+
+// Without checkpoints (each stretch a fresh game from frame 0), with the
+// session's own and with one every 64 frames, so that going back from one
+// line to the other crosses several.
+TEST(LiveBreakSearch, GoesToTheLastFrameBeforeInWhichABreakPointHeld) {
+    for (const std::uint64_t every :
+         {std::uint64_t{0}, LiveOptions{}.checkpoint_every, std::uint64_t{64}}) {
+        SCOPED_TRACE("checkpoints every " + std::to_string(every) + " frames");
+        Session session(every);
+        const nlohmann::json end = session.state_when(
+            [](const nlohmann::json& state) { return state["paused"] == true; }, "the first file");
+        const std::uint64_t frames = end["frames"];
+        const std::uint64_t hold = wait_frames(200, frame_ms);
+        const std::uint64_t f6_down = frames - wait_frames(1000, frame_ms) - hold;
+        const std::uint64_t f5_down = f6_down - wait_frames(2000, frame_ms) - hold;
+        const std::uint64_t fire = f5_down + 1, paramedics = f6_down + 1;
+
+        // None set: said at once, the game left where it is.
+        session.control(Control::back_to_break);
+        const nlohmann::json none_set = session.state_when(
+            [](const nlohmann::json& state) { return state["breaks"]["searched"] != ""; },
+            "no break points");
+        EXPECT_EQ(none_set["breaks"]["searched"],
+                  "no break points are set: add one, then go back to where it held");
+        EXPECT_EQ(none_set["frame"], frames);
+
+        session.add_break("log:KEYBIND: KP003");
+        const struct {
+            std::uint64_t from;
+            std::uint64_t found; // 0: none held before it
+        } cases[] = {
+            {frames, paramedics},
+            {paramedics + 40, paramedics},
+            {paramedics, fire}, // the one held in the frame on screen does not count
+            {fire + 1, fire},
+            {fire, 0},
+            {fire - 1, 0},
+            {1, 0},
+            {0, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE("from frame " + std::to_string(c.from));
+            const nlohmann::json found = session.back_from(c.from);
+            const std::string searched = found["breaks"]["searched"];
+            const std::string before = "before frame " + std::to_string(c.from);
+            if (c.from <= 1) {
+                EXPECT_EQ(searched,
+                          "no break point held " + before + " (no frame was played before it)");
+            } else {
+                const HowFar far = how_far(searched);
+                EXPECT_LE(far.back, c.found);
+                if (every == 0) {
+                    EXPECT_EQ(far.stretches, 1);
+                } else if (every == 64 && c.found == fire && c.from == paramedics) {
+                    // 138 frames back: the stretches end at checkpoints.
+                    EXPECT_GE(far.stretches, 2);
+                    EXPECT_GT(far.back, 0u);
+                }
+            }
+            if (c.found == 0) {
+                EXPECT_EQ(found["frame"], c.from);
+                EXPECT_EQ(searched.rfind("no break point held " + before + " (", 0), 0u);
+                EXPECT_EQ(found["breaks"]["stopped"], "");
+                continue;
+            }
+            EXPECT_EQ(found["frame"], c.found);
+            const std::string line = c.found == fire ? "KEYBIND: KP0030" : "KEYBIND: KP0031";
+            const std::string stopped = found["breaks"]["stopped"];
+            EXPECT_EQ(stopped.rfind(
+                          "back at log:KEYBIND: KP003: KORVAN.log line \"" + line + "\" at ", 0),
+                      0u)
+                << stopped;
+            EXPECT_NE(stopped.find("(frame " + std::to_string(c.found) + ")"), std::string::npos)
+                << stopped;
+            EXPECT_EQ(searched.rfind("the last break point " + before + " held in frame " +
+                                         std::to_string(c.found) + " (",
+                                     0),
+                      0u)
+                << searched;
+            EXPECT_NE(searched.find("): " + stopped.substr(8)), std::string::npos) << searched;
+        }
     }
 }
 
 // The stretches a search scans, start by start, with a break point held in
 // the frames given: each stretch is the frames after a start up to the next
-// one (that frame included) or the frame before the one searched from.
+// one (that frame included) or the frame before the one searched from, and
+// reaches back at least as far again as all those before it.
 TEST(LiveBreakSearch, StretchesGoBackStartByStartToTheLastFrameThatHeld) {
-    const std::vector<std::uint64_t> starts = {0, 100, 250, 400};
+    const std::vector<std::uint64_t> few = {0, 100, 250, 400};
+    const std::vector<std::uint64_t> every_100 = {0, 100, 200, 300, 400, 500, 600, 700, 800, 900};
     const std::vector<std::uint64_t> held = {50, 250, 251};
     struct Stretch {
         std::uint64_t start, upper;
     };
     const struct {
+        const std::vector<std::uint64_t>& starts;
         std::uint64_t from;
         std::vector<Stretch> stretches;
         std::uint64_t found; // 0: none
     } cases[] = {
-        {500, {{400, 499}, {250, 400}}, 251}, // across two starts
-        {251, {{100, 250}}, 250},             // strictly before
-        {250, {{100, 249}, {0, 100}}, 50},    // the start's own frame is its stretch's last
-        {401, {{250, 400}}, 251},
-        {101, {{0, 100}}, 50},
-        {50, {{0, 49}}, 0},
-        {1, {}, 0},
-        {0, {}, 0},
+        {few, 500, {{400, 499}, {250, 400}}, 251}, // across two starts
+        {few, 251, {{100, 250}}, 250},             // strictly before
+        {few, 250, {{100, 249}, {0, 100}}, 50},    // the start's own frame is its stretch's last
+        {few, 401, {{250, 400}}, 251},
+        {few, 101, {{0, 100}}, 50},
+        {few, 50, {{0, 49}}, 0},
+        {few, 1, {}, 0},
+        {few, 0, {}, 0},
+        // Growing: 100 frames, then 100, 200 and 400.
+        {every_100, 1000, {{900, 999}, {800, 900}, {600, 800}, {200, 600}}, 251},
+        {every_100, 300, {{200, 299}}, 251},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from frame " + std::to_string(c.from));
         BreakSearch search;
         std::vector<Stretch> scanned;
-        for (bool more = search_begin(search, c.from, starts); more;
-             more = search.held == 0 && search_back(search, starts)) {
+        for (bool more = search_begin(search, c.from, c.starts); more;
+             more = search.held == 0 && search_back(search, c.starts)) {
             scanned.push_back({search.start, search.upper});
             for (std::uint64_t frame = search.start + 1; frame <= search.upper; ++frame) {
                 const bool holds = std::find(held.begin(), held.end(), frame) != held.end();

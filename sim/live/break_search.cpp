@@ -9,15 +9,25 @@
 
 namespace {
 
-// The stretch up to upper, from the last start before it.
-void stretch_to(BreakSearch& search, std::uint64_t upper,
+// The stretch up to upper, from the last start at or before reach (below upper).
+void stretch_to(BreakSearch& search, std::uint64_t upper, std::uint64_t reach,
                 const std::vector<std::uint64_t>& starts) {
-    const auto after = std::lower_bound(starts.begin(), starts.end(), upper);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), reach);
     search.start = after == starts.begin() ? 0 : *(after - 1);
     search.upper = upper;
     search.held = 0;
     search.held_text.clear();
     search.scanning = true;
+    ++search.stretches;
+}
+
+// How far back it went: "searched back to frame 448, 4 stretches".
+std::string how_far(const BreakSearch& search) {
+    if (search.stretches == 0) {
+        return "no frame was played before it";
+    }
+    return "searched back to frame " + std::to_string(search.start) + ", " +
+           std::to_string(search.stretches) + (search.stretches == 1 ? " stretch" : " stretches");
 }
 
 void tell_terminal(const std::string& text) {
@@ -35,7 +45,7 @@ bool search_begin(BreakSearch& search, std::uint64_t from,
     if (from <= 1) {
         return false;
     }
-    stretch_to(search, from - 1, starts);
+    stretch_to(search, from - 1, from - 2, starts);
     return true;
 }
 
@@ -44,7 +54,13 @@ bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts) 
     if (search.start == 0) {
         return false;
     }
-    stretch_to(search, search.start, starts);
+    // Each stretch reaches at least as far back again as all those before
+    // it: a break point far back, or none, costs a few restores (each a new
+    // game process) rather than one a checkpoint, and no frame is scanned
+    // twice.
+    const std::uint64_t upper = search.start;
+    const std::uint64_t searched = search.from - upper;
+    stretch_to(search, upper, upper > searched ? upper - searched : 0, starts);
     return true;
 }
 
@@ -90,7 +106,8 @@ void LiveRun::search_arrived() {
         search.scanning = false;
         breaks.stopped = "back at " + search.held_text;
         breaks.searched = "the last break point before frame " + from + " held in frame " +
-                          std::to_string(search.held) + ": " + search.held_text;
+                          std::to_string(search.held) + " (" + how_far(search) +
+                          "): " + search.held_text;
         tell_terminal("back from frame " + from + " to " + search.held_text);
         go_to(search.held);
         return;
@@ -99,7 +116,7 @@ void LiveRun::search_arrived() {
         scan_stretch();
         return;
     }
-    breaks.searched = "no break point held before frame " + from + " (searched back to frame 0)";
+    breaks.searched = "no break point held before frame " + from + " (" + how_far(search) + ")";
     tell_terminal(breaks.searched);
     if (frame != search.from) {
         go_to(search.from); // back where it began

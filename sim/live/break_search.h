@@ -3,7 +3,8 @@
 // replay; this search is what gives them a past. The stretch before the
 // frame is replayed from the nearest start before it (frame 0, or a
 // checkpoint), its frames scanned in the game process; when none held there,
-// the stretch before that start, and so on back to frame 0.
+// the stretch before that start, each reaching back as far again as those
+// before it, and so on back to frame 0.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct BreakSearch {
     // yet), and which, as BreakPoints::held says it.
     std::uint64_t held = 0;
     std::string held_text;
+    int stretches = 0; // scanned so far, this one included
 };
 
 // Begins a search back from frame from, starts being the frames a run can
@@ -28,7 +30,8 @@ struct BreakSearch {
 bool search_begin(BreakSearch& search, std::uint64_t from,
                   const std::vector<std::uint64_t>& starts);
 // After a stretch in which none held: the stretch before it, up to its start
-// (that frame included); false once the stretch began at frame 0.
+// (that frame included), from the last start that makes it at least as long
+// as all the stretches scanned so far; false once the stretch began at frame 0.
 bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts);
 
 // A frame the stretch's replay played, and the break point that held in it
