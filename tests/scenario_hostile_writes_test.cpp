@@ -106,3 +106,24 @@ TEST(VarnelSimWrites, AClosedOrFullStandardOutputCostsTheRunNoneOfItsFiles) {
         EXPECT_TRUE(fs::exists(out / "printed" / "end.svg"));
     }
 }
+
+// A live session's trace that could not be written in full is told as the
+// write fails, and ends the session with status 4 naming it, as a batch run's
+// does; its recording is still saved. The size limit leaves room for the copy
+// of the plugin the session loads; the trace, growing in real time, passes it.
+TEST(VarnelSimWrites, ALiveTraceThatCannotBeWrittenInFullEndsTheSessionWithStatus4) {
+    const fs::path root = fresh_dir("live-writes");
+    const fs::path first = write_file("long.scn", "wait 10m\n");
+    const std::uint64_t limit = fs::file_size(VARNEL_PLUGIN_LIB) + (16 << 10);
+    std::string said;
+    EXPECT_EQ(play_live_session(root / "out", first, said, "0", "KORVAN.log", limit,
+                                "the session's trace stops here"),
+              4)
+        << said;
+    const std::string cannot = "varnel-sim: cannot write " +
+                               (root / "out" / "live" / "trace.txt").string() +
+                               ": File too large; the session's trace ";
+    EXPECT_NE(said.find(cannot + "stops here\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(cannot + "is not complete\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("recording saved: "), std::string::npos) << said;
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,28 +144,36 @@ inline fs::path fresh_dir(const std::string& name) {
 }
 
 // Plays a live session, `varnel-sim --live --port PORT --out OUT [FIRST]`,
-// until it is under way (it says so and OUT/live/ holds the file awaited,
-// the plugin's log by default) or a refusal ends it, then stops it with
-// SIGTERM as Ctrl+C would. Returns its exit status (0 when it ended as the
-// SIGTERM asked); what it said on standard output and error is in said.
+// until it is under way (it has said words, that Ctrl+C ends the session by
+// default, and OUT/live/ holds the file awaited, the plugin's log by default)
+// or a refusal ends it, then stops it with SIGTERM as Ctrl+C would. Returns
+// its exit status (0 when it ended as the SIGTERM asked); what it said on
+// standard output and error is in said. A file-size limit (bytes; 0: none)
+// holds every file it writes, as a full disk.
 inline int play_live_session(const fs::path& out, const fs::path& first, std::string& said,
                              const std::string& port = "0",
-                             const std::string& awaited = "KORVAN.log") {
+                             const std::string& awaited = "KORVAN.log",
+                             std::uint64_t file_size_limit = 0,
+                             const std::string& words = "Ctrl+C ends the session.") {
     const fs::path capture = test_dir() / "live-said.txt";
     fs::remove(capture);
     const pid_t session = fork();
     if (session == 0) {
         std::freopen(capture.c_str(), "w", stdout);
         dup2(fileno(stdout), 2);
+        if (file_size_limit > 0) {
+            const rlimit size{file_size_limit, file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
         execl(VARNEL_SIM_PATH, VARNEL_SIM_PATH, "--live", "--port", port.c_str(), "--out",
               out.c_str(), first.empty() ? nullptr : first.c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
+    for (int i = 0; i < 3000 && !ended; ++i) {
         ended = waitpid(session, &status, WNOHANG) == session;
-        if (read_text(capture).find("Ctrl+C ends the session.") != std::string::npos &&
+        if (read_text(capture).find(words) != std::string::npos &&
             !read_text(out / "live" / awaited).empty()) {
             break;
         }

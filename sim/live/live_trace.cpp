@@ -1,6 +1,9 @@
 #include "live/live_trace.h"
 
 #include "scenario/runner.h"
+#include "scenario/words.h"
+
+#include <cstdio>
 
 void live_trace_begin(LiveTrace& trace, const std::string& path) {
     live_trace_end(trace);
@@ -19,7 +22,14 @@ void live_trace_begin(LiveTrace& trace, const std::string& path) {
 void live_trace_call(LiveTrace& trace, std::uint64_t frame, std::uint32_t tick,
                      const std::string& call) {
     if (frame > trace.frames() && trace.file.file.is_open() && !trace.file.cut) {
+        const bool written_so_far = trace.file.error == 0;
         trace.file.write(std::to_string(frame) + " " + std::to_string(tick) + " " + call);
+        if (written_so_far && trace.file.error != 0) {
+            // Told now, as the session may go on for long; and again at its end.
+            std::fprintf(
+                stderr, "varnel-sim: cannot write %s: %s; the session's trace stops here\n",
+                shown_path(trace.path).c_str(), write_error_text(trace.file.error).c_str());
+        }
         if (trace.file.cut) {
             // The closing line is not counted as written, but the frame ends after it.
             trace.cut_frame = frame;
@@ -52,8 +62,11 @@ void live_trace_back_to(LiveTrace& trace, std::uint64_t frame) {
         return;
     }
     // Through the open file, never by its name: a link put there since is
-    // left alone, as every file the session writes.
-    trace.file.error = trace.file.file.cut_to(trace.frame_end.back());
+    // left alone, as every file the session writes. A write that failed
+    // before stays failed: the lines it lost may be of any frame buffered.
+    if (const int error = trace.file.file.cut_to(trace.frame_end.back()); trace.file.error == 0) {
+        trace.file.error = error;
+    }
     trace.file.written = trace.frame_end.back();
     if (trace.cut_frame > frame) {
         trace.cut_frame = 0;
@@ -61,8 +74,9 @@ void live_trace_back_to(LiveTrace& trace, std::uint64_t frame) {
     }
 }
 
-void live_trace_end(LiveTrace& trace) {
+int live_trace_end(LiveTrace& trace) {
     if (trace.file.file.is_open()) {
         trace.file.close();
     }
+    return trace.file.error;
 }

@@ -34,4 +34,6 @@ std::uint64_t live_trace_room(const LiveTrace& trace);
 void live_trace_frame(LiveTrace& trace, std::uint64_t frame);
 // The file as it was when frame had been written, ready to go on from there.
 void live_trace_back_to(LiveTrace& trace, std::uint64_t frame);
-void live_trace_end(LiveTrace& trace);
+// Closes the file: 0, or the system's error number of the first write that
+// failed since the file was made (the file then lacks some of its lines).
+int live_trace_end(LiveTrace& trace);

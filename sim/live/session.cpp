@@ -271,10 +271,18 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
         }
         switch (run.part->end) {
         case End::quit: {
-            live_trace_end(run.trace);
+            const int trace_error = live_trace_end(run.trace);
             std::lock_guard lock(shared.mutex);
             // A recording that could not be kept is a failed write.
             if (!options.out_dir.empty() && !run.save()) {
+                return exit_unwritten;
+            }
+            if (trace_error != 0) {
+                std::fprintf(stderr,
+                             "varnel-sim: cannot write %s: %s; the session's trace is not "
+                             "complete\n",
+                             shown_path(run.trace.path).c_str(),
+                             write_error_text(trace_error).c_str());
                 return exit_unwritten;
             }
             // Ended by a signal: the status says which, as a batch run's does.
