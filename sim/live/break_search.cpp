@@ -86,9 +86,8 @@ void LiveRun::back_to_break() {
 }
 
 void LiveRun::scan_stretch() {
-    breaks.searched = "searching back from frame " + std::to_string(search.from) + ": frames " +
-                      std::to_string(search.start + 1) + " to " + std::to_string(search.upper) +
-                      "…";
+    // Shown until it ends: the stretches on the way are not published.
+    breaks.searched = "searching back from frame " + std::to_string(search.from) + "…";
     // The game is restored at the stretch's start (a checkpoint, or a fresh
     // game at frame 0) and replays to its end, its frames scanned (play()
     // asks so while scanning).
