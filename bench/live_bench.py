@@ -274,9 +274,9 @@ def travel(args):
     """Going to a frame of a long session: an on-duty player idle in the
     officer menu for the given game time (a file played first), then from
     its end back to frames spread over it, and on to the end again; one
-    frame back from the end. Measured side by side in two sessions: one that
-    keeps checkpoints, one that replays from frame 0 in a fresh game each
-    time (--no-checkpoints). Then the checkpoints' memory in a session of
+    frame back from the end. Each is set beside a replay from frame 0 to
+    the same frame in a fresh game (a second session, --no-checkpoints),
+    measured in the same run. Then the checkpoints' memory in a session of
     --memory-minutes."""
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
     first = os.path.join(work, "long.scn")
@@ -294,17 +294,24 @@ def travel(args):
             plan += [("back to %.1f %%" % (part * 100), int(end * part), "go-to"), ("on to the end", end, "go-to")]
         plan += [("one frame back", end - 1, "back"), ("back to the end", end, "go-to"),
                  ("the last frame but one", end - 1, "go-to")]
-        rows = []
-        for what, frame, action in plan:
-            rows.append((what, frame, kept.go(frame, action), fresh.go(frame, action)))
-        print("go-to with checkpoints / replayed from frame 0 (ratio):")
-        for what, frame, with_checkpoints, from_zero in rows:
+        timed = [(what, frame, kept.go(frame, action)) for what, frame, action in plan]
+        # What each costs without checkpoints: a fresh game replaying from
+        # frame 0 to it (the end's is that of the frame before it).
+        from_zero = {}
+        for frame in sorted({frame for _, frame, _ in timed}):
+            fresh.go(end)
+            from_zero[frame] = fresh.go(min(frame, end - 1))
+        print("go-to with checkpoints / a replay from frame 0 to that frame (ratio), load %.1f:" %
+              os.getloadavg()[0])
+        for what, frame, seconds in timed:
             print("  %-24s frame %6d: %6.1f ms / %7.1f ms (%5.1f %%)" %
-                  (what, frame, with_checkpoints * 1000, from_zero * 1000, with_checkpoints / from_zero * 100))
-        backs = [row for row in rows if row[0] != "on to the end" and row[0] != "back to the end"]
-        print("go-tos back: median %.1f ms with checkpoints, %.1f ms from frame 0; worst ratio %.1f %%" %
-              (statistics.median(row[2] for row in backs) * 1000, statistics.median(row[3] for row in backs) * 1000,
-               max(row[2] / row[3] for row in backs) * 100))
+                  (what, frame, seconds * 1000, from_zero[frame] * 1000, seconds / from_zero[frame] * 100))
+        backs = [row for row in timed if row[0] not in ("on to the end", "back to the end")]
+        print("go-tos: median %.1f ms (back: %.1f ms) with checkpoints, a replay from frame 0 median %.1f ms; "
+              "worst ratio %.1f %%" %
+              (statistics.median(row[2] for row in timed) * 1000, statistics.median(row[2] for row in backs) * 1000,
+               statistics.median(from_zero.values()) * 1000,
+               max(seconds / from_zero[frame] for _, frame, seconds in timed) * 100))
         pss, dirty, count = children_memory(kept.process.pid)
         print("checkpoints after it: %d, %.1f MiB PSS, %.1f MiB private dirty" % (count, pss / 2**20, dirty / 2**20))
         print("load average: %.1f" % os.getloadavg()[0])

@@ -17,6 +17,15 @@ target_link_libraries(live_travel_state_test PRIVATE varnel_live varnel_scenario
 target_compile_definitions(live_travel_state_test
                            PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
 add_dependencies(live_travel_state_test varnel_plugin)
+# Checkpoints: their spacing and thinning, and none outliving the session.
+varnel_sim_test(live_checkpoints_test ${VARNEL_LIVE_CHECKPOINTS_TEST_SOURCES})
+target_link_libraries(live_checkpoints_test PRIVATE varnel_live varnel_scenario)
+target_compile_definitions(live_checkpoints_test
+                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>"
+                                   VARNEL_SIM_PATH="$<TARGET_FILE:varnel-sim>"
+                                   VARNEL_CRASH_PLUGIN="$<TARGET_FILE:fault_crash_plugin>"
+                                   VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(live_checkpoints_test varnel_plugin varnel-sim fault_crash_plugin)
 # Back to the previous break point in a whole session.
 varnel_sim_test(live_break_search_test ${VARNEL_LIVE_BREAK_SEARCH_TEST_SOURCES})
 target_link_libraries(live_break_search_test PRIVATE varnel_live varnel_scenario)

@@ -113,9 +113,9 @@ void expect_frames_by_game_time(const Shown& shown) {
 }
 
 // Checkpoints every 16 frames (restored at, or up to 15 frames before, the
-// frame), the session's own spacing (all from the one at frame 0), none.
+// frame), the session's own spacing (128: from frame 0 or 128), none.
 class LiveTravelState : public ::testing::TestWithParam<std::uint64_t> {};
-INSTANTIATE_TEST_SUITE_P(Checkpoints, LiveTravelState, ::testing::Values(16, 256, 0));
+INSTANTIATE_TEST_SUITE_P(Checkpoints, LiveTravelState, ::testing::Values(16, 128, 0));
 
 TEST_P(LiveTravelState, AGoToShowsWhatFirstPlayShowedFadesIncluded) {
     Session session(GetParam());

@@ -2,10 +2,10 @@
 // process made while it waits, paused, between two orders
 // (platform/game_fork.h), each with what the session mirrored of the game at
 // its frame. A go-to restores the nearest at or before its frame and plays
-// on from there. They are made every few seconds of game time and thinned
-// as the session grows: dense near the present and near the frame on
-// screen's past, sparser further back, so that any frame lies within a small
-// part of its own distance from the start; within a count and a memory cap.
+// on from there. They are made every two seconds of game time and thinned
+// as the session grows: dense near the present and near frame 0, sparser
+// between, so that any frame lies within a small part of its own distance
+// from the start; within a count and a memory cap (docs/performance.md).
 //
 // A checkpoint at frame F is the game after F frames, before any input that
 // came right after frame F (a "key F8 down" line there is not played yet).
@@ -51,12 +51,12 @@ struct LiveCheckpoint {
 };
 
 struct CheckpointPolicy {
-    std::uint64_t every = 256; // frames between two, near the present
+    std::uint64_t every = 128; // frames between two, near the present and frame 0
     // Older ones are thinned while the gaps stay at most a 32nd of their
     // frame and a quarter of their age (never below every).
     std::uint64_t frame_share = 32;
     std::uint64_t age_share = 4;
-    std::size_t most = 192;                                    // kept at once
+    std::size_t most = 256;                                    // kept at once
     std::uint64_t memory_cap_bytes = std::uint64_t{256} << 20; // their PSS together
 };
 

@@ -27,7 +27,7 @@ struct LiveOptions {
     std::uint32_t watchdog_ms = default_watchdog_ms;
     // Frames between the game's checkpoints near the present (checkpoints.h);
     // 0: none, each go-to back replays from frame 0 in a fresh game.
-    std::uint64_t checkpoint_every = 256;
+    std::uint64_t checkpoint_every = 128;
 };
 
 // Runs until shared.quit is set or Ctrl+C (SIGINT, SIGTERM) is caught;
