@@ -9,6 +9,7 @@
 #include "platform/fault_report.h"
 #include "platform/game_fork.h"
 #include "platform/game_process.h"
+#include "platform/wire.h"
 #include "scenario/game_run.h"
 #include "scenario/run_watch.h"
 #include "scenario/runner.h"
@@ -33,6 +34,7 @@ struct LiveGame {
     BreakWatch break_watch;
     PlayOrder playing;
     std::uint64_t trace_room = 0; // what is left of playing.trace_room
+    WireWriter call_bytes;        // a call's report, reused from call to call
     FrameChangesSent sent;        // the drawing and log sent so far
     CallNumbers numbers;          // each distinct call's readable text is sent once
     // The fade the plugin asked for last and the tick it began, noted in
@@ -85,7 +87,9 @@ struct LiveGame {
         if (fresh) {
             call.readable = readable_trace_call(trace, entry);
         }
-        report(GameReport::call, encode(call));
+        call_bytes.bytes.clear();
+        encode(call, call_bytes);
+        report(GameReport::call, call_bytes.bytes);
     }
 
     void after_frame(Sim& sim, const RunWatch& watch) {

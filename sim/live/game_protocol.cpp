@@ -274,14 +274,17 @@ bool decode(std::string_view bytes, StartedReport& report) {
     return in.ok();
 }
 
-std::string encode(const CallReport& report) {
-    WireWriter out;
-    out.bytes.reserve(5 * 8 + report.call.size() + report.readable.size()); // one a call
+void encode(const CallReport& report, WireWriter& out) {
     out.u64(report.frame);
     out.u64(report.tick);
     out.text(report.call);
     out.u64(report.number);
     out.text(report.readable);
+}
+
+std::string encode(const CallReport& report) {
+    WireWriter out;
+    encode(report, out);
     return out.bytes;
 }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+struct WireWriter;
+
 // The parent's orders. The game process plays them one at a time, in order.
 enum class GameOrder : std::uint8_t {
     play = 1,    // a command to play (PlayOrder); answered by frames, then done
@@ -113,6 +115,9 @@ bool decode(std::string_view bytes, std::vector<BreakPoint>& points);
 std::string encode(const StartedReport& report);
 bool decode(std::string_view bytes, StartedReport& report);
 std::string encode(const CallReport& report);
+// The same appended to `out`: a game process sends one for every call, into
+// bytes it reuses.
+void encode(const CallReport& report, WireWriter& out);
 bool decode(std::string_view bytes, CallReport& report);
 std::string encode(const std::vector<FramedLine>& lines);
 bool decode(std::string_view bytes, std::vector<FramedLine>& lines);
