@@ -5,9 +5,10 @@
 
 namespace {
 
-// Their memory is measured again after this many were made: reading it
-// walks each one's page tables.
-constexpr std::uint64_t measure_every = 8;
+// Reading a checkpoint's memory walks its page tables (about 0.2 ms): each
+// new one is read, and an eighth of the others in turn, so that all are
+// read again once as many more as an eighth of them were made.
+constexpr std::size_t measure_share = 8;
 
 // The gap allowed after a checkpoint at frame when the game stands at now.
 std::uint64_t allowed_gap(const CheckpointPolicy& policy, std::uint64_t frame, std::uint64_t now) {
@@ -16,13 +17,17 @@ std::uint64_t allowed_gap(const CheckpointPolicy& policy, std::uint64_t frame, s
 }
 
 void measure(Checkpoints& checkpoints) {
+    std::vector<LiveCheckpoint>& kept = checkpoints.kept;
+    kept.back().memory = process_memory(kept.back().process.pid);
+    for (std::size_t n = kept.size() / measure_share; n > 0; --n) {
+        LiveCheckpoint& next = kept[checkpoints.measure_next++ % kept.size()];
+        next.memory = process_memory(next.process.pid);
+    }
     std::uint64_t total = 0;
-    for (LiveCheckpoint& checkpoint : checkpoints.kept) {
-        checkpoint.memory = process_memory(checkpoint.process.pid);
+    for (const LiveCheckpoint& checkpoint : kept) {
         total += checkpoint.memory.pss_bytes;
     }
     checkpoints.memory_bytes = total;
-    checkpoints.memory_peak_bytes = std::max(checkpoints.memory_peak_bytes, total);
 }
 
 std::vector<std::uint64_t> frames_of(const Checkpoints& checkpoints) {
@@ -80,9 +85,7 @@ void checkpoints_add(Checkpoints& checkpoints, LiveCheckpoint checkpoint) {
                                                       false)) != std::string::npos;) {
         drop_at(checkpoints, gone);
     }
-    if (++checkpoints.made % measure_every == 0) {
-        measure(checkpoints);
-    }
+    measure(checkpoints);
     const auto over = [&] {
         return checkpoints.kept.size() > policy.most ||
                checkpoints.memory_bytes > policy.memory_cap_bytes;

@@ -65,8 +65,7 @@ struct Checkpoints {
     std::vector<LiveCheckpoint> kept; // by frame
     std::uint64_t not_before = 0;     // after one could not be made: a spacing later
     std::uint64_t memory_bytes = 0;   // their PSS together, as last measured
-    std::uint64_t memory_peak_bytes = 0;
-    std::uint64_t made = 0;
+    std::size_t measure_next = 0;     // the next to read again
 
     Checkpoints() = default;
     Checkpoints(const Checkpoints&) = delete;
