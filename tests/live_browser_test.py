@@ -29,14 +29,14 @@ def main():
         wait_for(driver, "the session paused", lambda d: "paused" in text_of(d, "clock"))
         press_frame_by_frame(driver, Keys.NUMPAD2, lambda d: 'highlight "Female LSPD"' in timeline(d),
                              "the highlight on Female LSPD")
+        if args.screenshot:
+            driver.save_screenshot(args.screenshot)
         press_frame_by_frame(driver, Keys.SPACE, lambda d: 'chose "Female LSPD"' in timeline(d),
                              "Female LSPD chosen")
         # The picture names no frame of its own: it is fetched only when the
         # drawing changes, so a number in it would fall behind the clock.
         if driver.execute_script('return document.querySelector("#frame svg title") !== null'):
             fail("the frame picture has a title, which goes stale while the drawing is unchanged")
-        if args.screenshot:
-            driver.save_screenshot(args.screenshot)
         driver.find_element(By.ID, "save").click()
         wait_for(driver, "the recording saved", lambda d: text_of(d, "saved").startswith("saved: /"))
         saved = text_of(driver, "saved")[len("saved: "):]
