@@ -21,9 +21,12 @@ struct LiveSessionThread {
     LiveShared shared;
     std::thread thread;
 
-    // setup changes the options before the session starts.
+    // setup changes the options before the session starts; waiting are
+    // inputs the page sent before it could take them, as while the first
+    // file replays.
     explicit LiveSessionThread(const std::string& first_text,
-                               const std::function<void(LiveOptions&)>& setup = {}) {
+                               const std::function<void(LiveOptions&)>& setup = {},
+                               const std::vector<LiveInput>& waiting = {}) {
         options.plugin_path = VARNEL_PLUGIN_PATH;
         options.first_text = first_text;
         std::vector<std::string> errors;
@@ -32,6 +35,7 @@ struct LiveSessionThread {
         if (setup) {
             setup(options);
         }
+        shared.inputs.assign(waiting.begin(), waiting.end());
         thread = std::thread([this] { run_live_session(options, shared); });
     }
     ~LiveSessionThread() {

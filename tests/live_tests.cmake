@@ -32,6 +32,12 @@ target_link_libraries(live_break_search_test PRIVATE varnel_live varnel_scenario
 target_compile_definitions(live_break_search_test
                            PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
 add_dependencies(live_break_search_test varnel_plugin)
+# Keys sent while the first file or a go-to replays: taps the game sees.
+varnel_sim_test(live_waiting_keys_test ${VARNEL_LIVE_WAITING_KEYS_TEST_SOURCES})
+target_link_libraries(live_waiting_keys_test PRIVATE varnel_live varnel_scenario)
+target_compile_definitions(live_waiting_keys_test
+                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
+add_dependencies(live_waiting_keys_test varnel_plugin)
 # Break points: --break-on and the page's inputs read, and the frames they stop.
 varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
 target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)

@@ -186,6 +186,47 @@ void LiveRun::take_input(const LiveInput& input) {
     part->published.due = true;
 }
 
+void LiveRun::take_waiting(std::deque<LiveInput> inputs) {
+    // Inputs that waited together (sent while the first file or a go-to
+    // replayed, or while a command played) reach the game with no frame
+    // between them, so a key's down and up among them would never be seen:
+    // each such pair plays as a tap, one menu input window, where its down was.
+    bool held[256];
+    std::copy(std::begin(part->keys_down), std::end(part->keys_down), held);
+    for (std::size_t at = 0; at < inputs.size(); ++at) {
+        LiveInput& input = inputs[at];
+        if (input.kind != LiveInput::Kind::key || input.tap) {
+            continue;
+        }
+        const int code = key_code_of(input.key);
+        const auto same_key = [&](const LiveInput& later) {
+            return later.kind == LiveInput::Kind::key && !later.tap && later.key == input.key;
+        };
+        const auto up =
+            std::find_if(inputs.begin() + static_cast<std::ptrdiff_t>(at) + 1, inputs.end(),
+                         [&](const LiveInput& later) { return same_key(later) && !later.down; });
+        if (!input.down || held[code] || up == inputs.end()) {
+            held[code] = input.down;
+            continue;
+        }
+        // Repeats of the down before its up go with it.
+        inputs.erase(
+            std::remove_if(inputs.begin() + static_cast<std::ptrdiff_t>(at) + 1, up + 1, same_key),
+            up + 1);
+        inputs[at].tap = true;
+    }
+    for (auto input = inputs.begin(); input != inputs.end(); ++input) {
+        if ((part->end != End::none && part->end != End::quit) || travel.replaying) {
+            // A go-to or Start over: the rest is played where the game goes
+            // on from, first in line.
+            std::lock_guard lock(shared.mutex);
+            shared.inputs.insert(shared.inputs.begin(), input, inputs.end());
+            return;
+        }
+        take_input(*input);
+    }
+}
+
 int LiveRun::key_code_of(const std::string& name) {
     const int code = key_code(name);
     return code < 0 || code > 255 ? 0 : code;

@@ -109,6 +109,9 @@ struct LiveRun {
     // (the terminal and the page are told why).
     bool save();
     void take_input(const LiveInput& input);
+    // Takes inputs that waited together, so that the game sees each key
+    // among them, and leaves those after one that ends the run waiting.
+    void take_waiting(std::deque<LiveInput> inputs);
     static int key_code_of(const std::string& name);
     void publish();
     // The newest native calls, as the game process formats them, each line

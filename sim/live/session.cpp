@@ -81,15 +81,13 @@ bool LiveRun::next(Command& out) {
             // the page is shown the frame it ends at, not one on the way.
             return false;
         }
-        const std::deque<LiveInput> inputs = take_inputs();
+        std::deque<LiveInput> inputs = take_inputs();
         bool natives_wanted = false;
         {
             std::lock_guard lock(shared.mutex);
             natives_wanted = shared.natives_wanted;
         }
-        for (const LiveInput& input : inputs) {
-            take_input(input);
-        }
+        take_waiting(std::move(inputs));
         if (part->end == End::quit && travel.ahead()) {
             // The branch's files are whole when the session ends.
             travel.target = unknown_frames;
