@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -34,6 +35,10 @@ struct LiveSessionThread {
         options.start_paused = true;
         if (setup) {
             setup(options);
+        }
+        if (!options.out_dir.empty()) {
+            // varnel-sim makes the session's folder before the session starts.
+            std::filesystem::create_directories(std::filesystem::path(options.out_dir) / "live");
         }
         shared.inputs.assign(waiting.begin(), waiting.end());
         thread = std::thread([this] { run_live_session(options, shared); });
