@@ -6,7 +6,7 @@ the previous break point in it. A
 benchmark, not a test: it prints figures and judges nothing.
 
 usage: live_bench.py --sim build/linux-release/varnel-sim --plugin build/linux-release/libvarnel.so
-       [--only-travel | --only-first-play] [--travel-minutes 10]
+       [--only-travel | --only-first-play [--first-play-minutes 10,60]] [--travel-minutes 10]
 """
 import argparse
 import json
@@ -81,7 +81,9 @@ def main():
                         help="game time of the session the checkpoints' memory is measured in (0: none)")
     parser.add_argument("--only-travel", action="store_true")
     parser.add_argument("--only-first-play", action="store_true",
-                        help="only the long session's first play, beside a batch run of the same file")
+                        help="only the first play of a short and a long session, each beside a batch run")
+    parser.add_argument("--first-play-minutes", type=lambda text: [float(one) for one in text.split(",")],
+                        default=[10, 60], help="game times of the sessions played first, side by side")
     args = parser.parse_args()
     if args.only_first_play:
         first_play(args)
@@ -202,6 +204,7 @@ class Session:
         port = re.search(r"127\.0\.0\.1:(\d+)", self.process.stdout.readline()).group(1)
         self.address = "http://127.0.0.1:%s/" % port
         self.token = ""
+        self.started = time.monotonic()
 
     def ask(self, version=None):
         request = urllib.request.Request(self.address + "api/state" + ("" if version is None else "?v=%d" % version),
@@ -248,25 +251,39 @@ class Session:
 
 
 def first_play(args):
-    """The long session's first play (a file of press F8 and a wait, 256 MiB of
-    trace.txt written, cut at its limit) beside a batch run of the same file
-    writing its files, taken just before it."""
+    """The first play of files of press F8 and a wait, a short one and a long
+    one side by side (trace.txt cut at its 256 MiB limit in both), each beside
+    a batch run of the same file writing its files, taken just before it. The
+    time per frame of the long one over the short one's tells whether
+    something on the way grows with the session."""
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
-    first = os.path.join(work, "long.scn")
-    with open(first, "w") as file:
-        file.write("press F8\nwait %ds\n" % int(args.travel_minutes * 60))
-    start = time.monotonic()
-    subprocess.run([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, "--out",
-                    os.path.join(work, "batch"), first], stdout=subprocess.DEVNULL, check=True)
-    batch = time.monotonic() - start
-    session = Session(args, first)
+    played = []
     try:
-        end, took = session.played(args.travel_minutes * 60000 / 16)
-        print("a %.0f-minute session (%d frames) played first in %.1f s; the same file as a batch run with "
-              "its files %.1f s (%.2fx); load average %.1f" %
-              (args.travel_minutes, end, took, batch, took / batch, os.getloadavg()[0]))
+        for minutes in args.first_play_minutes:
+            first = os.path.join(work, "long.scn")
+            with open(first, "w") as file:
+                file.write("press F8\nwait %ds\n" % int(minutes * 60))
+            start = time.monotonic()
+            subprocess.run([args.sim, "--quiet", "--no-progress", "--plugin", args.plugin, "--out",
+                            os.path.join(work, "batch"), first], stdout=subprocess.DEVNULL, check=True)
+            batch = time.monotonic() - start
+            shutil.rmtree(os.path.join(work, "batch"), ignore_errors=True)
+            session = Session(args, first)
+            try:
+                end, took = session.played(minutes * 60000 / 16)
+            finally:
+                session.close()
+            played.append((minutes, end, took))
+            print("a %.0f-minute session (%d frames) played first in %.1f s (%.0f us a frame); the same file as "
+                  "a batch run with its files %.1f s (%.2fx); load average %.1f" %
+                  (minutes, end, took, took / end * 1e6, batch, took / batch, os.getloadavg()[0]))
+        if len(played) > 1:
+            (short, short_end, short_took), (long, long_end, long_took) = played[0], played[-1]
+            print("the %.0f-minute play against the %.0f-minute one: %.1fx the frames, %.1fx the time; the frames "
+                  "past the first %.0f minutes at %.0f us each" %
+                  (long, short, long_end / short_end, long_took / short_took, short,
+                   (long_took - short_took) / (long_end - short_end) * 1e6))
     finally:
-        session.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -286,9 +303,11 @@ def travel(args):
     fresh, kept = Session(args, first, "--no-checkpoints"), Session(args, first)
     try:
         end, _ = fresh.played(frames)
-        _, took = kept.played(frames)
-        print("a %.0f-minute session (%d frames), played first with checkpoints in %.1f s" %
-              (args.travel_minutes, end, took))
+        kept.played(frames)
+        # Both play from their start, side by side: the time of the second
+        # to be waited for counts from its own start, not from the first's end.
+        print("a %.0f-minute session (%d frames), played first with checkpoints in %.1f s from its start, "
+              "beside one without them" % (args.travel_minutes, end, time.monotonic() - kept.started))
         plan = []
         for part in (0.1, 0.25, 0.5, 0.75, 0.9, 0.997, 0.1, 0.5, 0.997):
             plan += [("back to %.1f %%" % (part * 100), int(end * part), "go-to"), ("on to the end", end, "go-to")]
