@@ -172,11 +172,13 @@ def hold(driver, key, seconds=0.25):
 
 
 def step(driver, frames=1):
-    """The paused game, that many frames forward, one at a time."""
+    """The paused game, that many frames forward, one at a time. A step
+    taken while a rebuild still replays waits for it, which under a loaded
+    machine's tests can take seconds: the wait is the fixture's own."""
     for _ in range(frames):
         before = frame_number(driver)
         driver.find_element(By.ID, "step").click()
-        wait_for(driver, "one frame forward", lambda d: frame_number(d) > before, 5)
+        wait_for(driver, "one frame forward", lambda d: frame_number(d) > before)
 
 
 def press_frame_by_frame(driver, key, done, what):
