@@ -193,6 +193,7 @@ set(VARNEL_LIVE_SOURCES
     sim/live/travel.cpp
     sim/live/break_points.cpp
     sim/live/break_search.cpp
+    sim/live/break_scans.cpp
     sim/live/session.cpp
     sim/live/live_main.cpp
 )

@@ -10,8 +10,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,9 +45,12 @@ constexpr const char* first_file =
     "wait 1s\n";
 
 struct Session : LiveSessionThread {
-    explicit Session(std::uint64_t checkpoint_every)
+    // search_processes 0: one stretch after another in the session's game.
+    Session(std::uint64_t checkpoint_every, int search_processes, std::string out_dir = {})
         : LiveSessionThread(first_file, [=](LiveOptions& options) {
               options.checkpoint_every = checkpoint_every;
+              options.search_processes = search_processes;
+              options.out_dir = out_dir;
           }) {}
 
     void add_break(const char* written) {
@@ -63,9 +74,8 @@ struct Session : LiveSessionThread {
         control(Control::back_to_break);
         return state_when(
             [](const nlohmann::json& state) {
-                const std::string searched = state["breaks"]["searched"];
-                return state["paused"] == true && !searched.empty() &&
-                       searched.find("searching") == std::string::npos;
+                return state["paused"] == true && state["breaks"]["searched"] != "" &&
+                       state["breaks"]["searching"] == false;
             },
             "the search's end from frame " + std::to_string(from));
     }
@@ -92,85 +102,146 @@ HowFar how_far(const std::string& searched) {
 
 // Without checkpoints (each stretch a fresh game from frame 0), with the
 // session's own and with one every 64 frames, so that going back from one
-// line to the other crosses several.
+// line to the other crosses several; the stretches scanned one after another
+// in the session's game, and side by side in game processes of their own.
 TEST(LiveBreakSearch, GoesToTheLastFrameBeforeInWhichABreakPointHeld) {
-    for (const std::uint64_t every :
-         {std::uint64_t{0}, LiveOptions{}.checkpoint_every, std::uint64_t{64}}) {
-        SCOPED_TRACE("checkpoints every " + std::to_string(every) + " frames");
-        Session session(every);
-        const nlohmann::json end = session.state_when(
-            [](const nlohmann::json& state) { return state["paused"] == true; }, "the first file");
-        const std::uint64_t frames = end["frames"];
-        const std::uint64_t hold = wait_frames(200, frame_ms);
-        const std::uint64_t f6_down = frames - wait_frames(1000, frame_ms) - hold;
-        const std::uint64_t f5_down = f6_down - wait_frames(2000, frame_ms) - hold;
-        const std::uint64_t fire = f5_down + 1, paramedics = f6_down + 1;
+    for (const int processes : {0, 4})
+        for (const std::uint64_t every :
+             {std::uint64_t{0}, LiveOptions{}.checkpoint_every, std::uint64_t{64}}) {
+            SCOPED_TRACE("checkpoints every " + std::to_string(every) + " frames, " +
+                         std::to_string(processes) + " search processes");
+            Session session(every, processes);
+            const nlohmann::json end = session.state_when(
+                [](const nlohmann::json& state) { return state["paused"] == true; },
+                "the first file");
+            const std::uint64_t frames = end["frames"];
+            const std::uint64_t hold = wait_frames(200, frame_ms);
+            const std::uint64_t f6_down = frames - wait_frames(1000, frame_ms) - hold;
+            const std::uint64_t f5_down = f6_down - wait_frames(2000, frame_ms) - hold;
+            const std::uint64_t fire = f5_down + 1, paramedics = f6_down + 1;
 
-        // None set: said at once, the game left where it is.
-        session.control(Control::back_to_break);
-        const nlohmann::json none_set = session.state_when(
-            [](const nlohmann::json& state) { return state["breaks"]["searched"] != ""; },
-            "no break points");
-        EXPECT_EQ(none_set["breaks"]["searched"],
-                  "no break points are set: add one, then go back to where it held");
-        EXPECT_EQ(none_set["frame"], frames);
+            // None set: said at once, the game left where it is.
+            session.control(Control::back_to_break);
+            const nlohmann::json none_set = session.state_when(
+                [](const nlohmann::json& state) { return state["breaks"]["searched"] != ""; },
+                "no break points");
+            EXPECT_EQ(none_set["breaks"]["searched"],
+                      "no break points are set: add one, then go back to where it held");
+            EXPECT_EQ(none_set["frame"], frames);
 
-        session.add_break("log:KEYBIND: KP003");
-        const struct {
-            std::uint64_t from;
-            std::uint64_t found; // 0: none held before it
-        } cases[] = {
-            {frames, paramedics},
-            {paramedics + 40, paramedics},
-            {paramedics, fire}, // the one held in the frame on screen does not count
-            {fire + 1, fire},
-            {fire, 0},
-            {fire - 1, 0},
-            {1, 0},
-            {0, 0},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE("from frame " + std::to_string(c.from));
-            const nlohmann::json found = session.back_from(c.from);
-            const std::string searched = found["breaks"]["searched"];
-            const std::string before = "before frame " + std::to_string(c.from);
-            if (c.from <= 1) {
-                EXPECT_EQ(searched,
-                          "no break point held " + before + " (no frame was played before it)");
-            } else {
-                const HowFar far = how_far(searched);
-                EXPECT_LE(far.back, c.found);
-                if (every == 0) {
-                    EXPECT_EQ(far.stretches, 1);
-                } else if (every == 64 && c.found == fire && c.from == paramedics) {
-                    // 138 frames back: the stretches end at checkpoints.
-                    EXPECT_GE(far.stretches, 2);
-                    EXPECT_GT(far.back, 0u);
+            session.add_break("log:KEYBIND: KP003");
+            const struct {
+                std::uint64_t from;
+                std::uint64_t found; // 0: none held before it
+            } cases[] = {
+                {frames, paramedics},
+                {paramedics + 40, paramedics},
+                {paramedics, fire}, // the one held in the frame on screen does not count
+                {fire + 1, fire},
+                {fire, 0},
+                {fire - 1, 0},
+                {1, 0},
+                {0, 0},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE("from frame " + std::to_string(c.from));
+                const nlohmann::json found = session.back_from(c.from);
+                const std::string searched = found["breaks"]["searched"];
+                const std::string before = "before frame " + std::to_string(c.from);
+                if (c.from <= 1) {
+                    EXPECT_EQ(searched,
+                              "no break point held " + before + " (no frame was played before it)");
+                } else {
+                    const HowFar far = how_far(searched);
+                    EXPECT_LE(far.back, c.found);
+                    if (every == 0) {
+                        EXPECT_EQ(far.stretches, 1);
+                    } else if (every == 64 && c.found == fire && c.from == paramedics) {
+                        // 138 frames back: the stretches end at checkpoints.
+                        EXPECT_GE(far.stretches, 2);
+                        EXPECT_GT(far.back, 0u);
+                    }
                 }
+                if (c.found == 0) {
+                    EXPECT_EQ(found["frame"], c.from);
+                    EXPECT_EQ(searched.rfind("no break point held " + before + " (", 0), 0u);
+                    EXPECT_EQ(found["breaks"]["stopped"], "");
+                    continue;
+                }
+                EXPECT_EQ(found["frame"], c.found);
+                const std::string line = c.found == fire ? "KEYBIND: KP0030" : "KEYBIND: KP0031";
+                const std::string stopped = found["breaks"]["stopped"];
+                EXPECT_EQ(stopped.rfind("back at log:KEYBIND: KP003: KORVAN.log line \"" + line +
+                                            "\" at ",
+                                        0),
+                          0u)
+                    << stopped;
+                EXPECT_NE(stopped.find("(frame " + std::to_string(c.found) + ")"),
+                          std::string::npos)
+                    << stopped;
+                EXPECT_EQ(searched.rfind("the last break point " + before + " held in frame " +
+                                             std::to_string(c.found) + " (",
+                                         0),
+                          0u)
+                    << searched;
+                EXPECT_NE(searched.find("): " + stopped.substr(8)), std::string::npos) << searched;
             }
-            if (c.found == 0) {
-                EXPECT_EQ(found["frame"], c.from);
-                EXPECT_EQ(searched.rfind("no break point held " + before + " (", 0), 0u);
-                EXPECT_EQ(found["breaks"]["stopped"], "");
-                continue;
-            }
-            EXPECT_EQ(found["frame"], c.found);
-            const std::string line = c.found == fire ? "KEYBIND: KP0030" : "KEYBIND: KP0031";
-            const std::string stopped = found["breaks"]["stopped"];
-            EXPECT_EQ(stopped.rfind(
-                          "back at log:KEYBIND: KP003: KORVAN.log line \"" + line + "\" at ", 0),
-                      0u)
-                << stopped;
-            EXPECT_NE(stopped.find("(frame " + std::to_string(c.found) + ")"), std::string::npos)
-                << stopped;
-            EXPECT_EQ(searched.rfind("the last break point " + before + " held in frame " +
-                                         std::to_string(c.found) + " (",
-                                     0),
-                      0u)
-                << searched;
-            EXPECT_NE(searched.find("): " + stopped.substr(8)), std::string::npos) << searched;
+        }
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// This process's children: the session's game processes and checkpoints.
+std::size_t children() {
+    std::size_t count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        for (std::string pid; in >> pid;) {
+            ++count;
         }
     }
+    return count;
+}
+
+// Stretches scanned side by side write nothing the session keeps: its
+// KORVAN.log and timeline.txt are byte for byte what they were, and once the
+// search has ended no scan's folder or game process is left.
+TEST(LiveBreakSearch, StretchesScannedSideBySideLeaveTheSessionsFilesAlone) {
+    const fs::path work =
+        fs::temp_directory_path() / ("varnel-scan-test-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "tmp");
+    setenv("TMPDIR", (work / "tmp").c_str(), 1);
+    {
+        Session session(64, 4, (work / "out").string());
+        const nlohmann::json end = session.state_when(
+            [](const nlohmann::json& state) { return state["paused"] == true; }, "the first file");
+        const fs::path live = work / "out" / "live";
+        const std::string log = file_bytes(live / "KORVAN.log");
+        const std::string timeline = file_bytes(live / "timeline.txt");
+        ASSERT_NE(log.find("KEYBIND: KP0031"), std::string::npos);
+        const std::size_t processes = children();
+
+        session.add_break("log:never written");
+        const nlohmann::json none = session.back_from(end["frames"]);
+        const std::string searched = none["breaks"]["searched"];
+        EXPECT_EQ(searched.rfind("no break point held before frame ", 0), 0u) << searched;
+        EXPECT_GE(how_far(searched).stretches, 4);
+        EXPECT_EQ(file_bytes(live / "KORVAN.log"), log);
+        EXPECT_EQ(file_bytes(live / "timeline.txt"), timeline);
+        EXPECT_EQ(children(), processes);
+        for (const auto& entry : fs::directory_iterator(work / "tmp")) {
+            EXPECT_EQ(entry.path().filename().string().rfind("varnel-scan", 0), std::string::npos)
+                << entry.path();
+        }
+    }
+    unsetenv("TMPDIR");
+    fs::remove_all(work);
 }
 
 // The stretches a search scans, start by start, with a break point held in

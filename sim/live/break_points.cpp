@@ -144,7 +144,10 @@ nlohmann::json break_points_json(const BreakPoints& points) {
     for (const BreakPoint& point : points.list) {
         list.push_back({{"id", point.id}, {"name", break_point_name(point)}});
     }
-    return {{"list", std::move(list)}, {"stopped", points.stopped}, {"searched", points.searched}};
+    return {{"list", std::move(list)},
+            {"stopped", points.stopped},
+            {"searched", points.searched},
+            {"searching", points.searching}};
 }
 
 void break_on_native(const BreakPoints& points, BreakWatch& seen, const TraceEntry& entry) {

@@ -58,6 +58,7 @@ struct BreakPoints {
     // What the last search back for one found, beside the form: shown until
     // the game plays on.
     std::string searched;
+    bool searching = false; // a search back for one is on its way
 };
 
 // Adds one (a copy of one already set is not added twice); false and why

@@ -49,7 +49,8 @@ bool search_begin(BreakSearch& search, std::uint64_t from,
     return true;
 }
 
-bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts) {
+bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts,
+                 std::uint64_t longest) {
     search.scanning = false;
     if (search.start == 0) {
         return false;
@@ -59,7 +60,7 @@ bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts) 
     // game process) rather than one a checkpoint, and no frame is scanned
     // twice.
     const std::uint64_t upper = search.start;
-    const std::uint64_t searched = search.from - upper;
+    const std::uint64_t searched = std::min(search.from - upper, longest);
     stretch_to(search, upper, upper > searched ? upper - searched : 0, starts);
     return true;
 }
@@ -79,6 +80,13 @@ void LiveRun::back_to_break() {
         return;
     }
     if (search_begin(search, frame, travel_starts())) {
+        // Shown until it ends: the stretches on the way are not published.
+        breaks.searched = "searching back from frame " + std::to_string(search.from) + "…";
+        breaks.searching = true;
+        if (options.search_processes > 0 && scan_side_by_side()) {
+            return;
+        }
+        search_begin(search, frame, travel_starts());
         scan_stretch();
     } else {
         search_arrived();
@@ -86,8 +94,6 @@ void LiveRun::back_to_break() {
 }
 
 void LiveRun::scan_stretch() {
-    // Shown until it ends: the stretches on the way are not published.
-    breaks.searched = "searching back from frame " + std::to_string(search.from) + "…";
     // The game is restored at the stretch's start (a checkpoint, or a fresh
     // game at frame 0) and replays to its end, its frames scanned (play()
     // asks so while scanning).
@@ -101,6 +107,7 @@ void LiveRun::scan_stretch() {
 
 void LiveRun::search_arrived() {
     const std::string from = std::to_string(search.from);
+    breaks.searching = false;
     if (search.held != 0) {
         search.scanning = false;
         breaks.stopped = "back at " + search.held_text;
@@ -112,6 +119,7 @@ void LiveRun::search_arrived() {
         return;
     }
     if (search_back(search, travel_starts())) {
+        breaks.searching = true;
         scan_stretch();
         return;
     }
@@ -123,6 +131,7 @@ void LiveRun::search_arrived() {
 }
 
 void LiveRun::search_run_ended() {
+    breaks.searching = false;
     if (search.scanning) {
         search.scanning = false;
         breaks.searched =

@@ -7,6 +7,8 @@
 // before it, and so on back to frame 0.
 #pragma once
 
+#include "live/travel.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +33,10 @@ bool search_begin(BreakSearch& search, std::uint64_t from,
                   const std::vector<std::uint64_t>& starts);
 // After a stretch in which none held: the stretch before it, up to its start
 // (that frame included), from the last start that makes it at least as long
-// as all the stretches scanned so far; false once the stretch began at frame 0.
-bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts);
+// as all the stretches scanned so far, or longest frames, whichever is less
+// (where the starts allow); false once the stretch began at frame 0.
+bool search_back(BreakSearch& search, const std::vector<std::uint64_t>& starts,
+                 std::uint64_t longest = unknown_frames);
 
 // A frame the stretch's replay played, and the break point that held in it
 // (empty: none); noted when it lies inside the stretch.

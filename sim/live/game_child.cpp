@@ -16,6 +16,7 @@
 #include "sim.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -41,6 +42,7 @@ struct LiveGame {
     // every frame, replayed or live, so a go-to shows the fade first play did.
     int fade_level = 0;
     std::uint32_t fade_tick = 0;
+    bool apart = false; // GameOrder::scan_apart
 
     void report(GameReport kind, std::string_view payload) {
         game_message(pending, static_cast<std::uint8_t>(kind), payload);
@@ -97,6 +99,15 @@ struct LiveGame {
             // The fade began in the frame just drawn: one frame of it shows.
             fade_level = sim.world().fade_level;
             fade_tick = sim.now() - sim.frame_ms();
+        }
+        if (apart) {
+            // A scan beside others wants the frames that held alone, at once:
+            // a nearer stretch's answer ends those further back.
+            if (break_after_frame(breaks, break_watch, watch, sim.frame(), sim.now(), true)) {
+                report(GameReport::frame, encode(FrameReport{sim.frame(), sim.now(), breaks.held}));
+                flush();
+            }
+            return;
         }
         send_frame_changes(sent, sim.world().screen.current, watch.log,
                            {static_cast<std::uint8_t>(GameReport::drawing),
@@ -212,6 +223,11 @@ int play_live_game(int to_parent, int from_parent, const LiveGameSettings& setti
         } else if (order == GameOrder::natives) {
             game.report(GameReport::natives,
                         encode(run.going() ? natives_lines(run.sim()) : std::vector<FramedLine>{}));
+        } else if (order == GameOrder::scan_apart) {
+            game.apart = true;
+            if (!run.work_in(payload)) {
+                std::_Exit(3); // its files are the session's: nothing more is written
+            }
         } else if (order == GameOrder::checkpoint) {
             // Nothing buffered, in the files or for the parent, is left to be
             // written twice by a restored copy.

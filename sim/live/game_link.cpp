@@ -4,6 +4,7 @@
 #include "scenario/game_run.h"
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,16 @@ bool game_link_next(GameLink& link, int wait_ms, GameReport& kind, std::string& 
         }
         game_process_pass(link.watching, wait_ms, link.watchdog_ms, nullptr);
     }
+}
+
+void game_links_wait(std::span<GameLink* const> links, int wait_ms) {
+    std::vector<GameProcessWatching*> watchings;
+    for (GameLink* link : links) {
+        if (link->running) {
+            watchings.push_back(&link->watching);
+        }
+    }
+    game_processes_pass(watchings, wait_ms, links.empty() ? 0 : links.front()->watchdog_ms);
 }
 
 void game_link_finish(GameLink& link,

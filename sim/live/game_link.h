@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ bool game_link_order(GameLink& link, GameOrder order, std::string_view payload =
 // that time. Once the game process has ended and every report was taken,
 // running is false (fault says why, unless it finished).
 bool game_link_next(GameLink& link, int wait_ms, GameReport& kind, std::string& payload);
+// Waits at most wait_ms for any of several running links to have a report
+// (or to end); game_link_next(link, 0, ...) then takes them.
+void game_links_wait(std::span<GameLink* const> links, int wait_ms);
 // Asks the game process to finish and waits for its result (half a second
 // when a script is spinning, a few otherwise), handing each report on the
 // way to take; then ends it however it stands and removes its scratch

@@ -25,6 +25,11 @@ enum class GameOrder : std::uint8_t {
     // fork a checkpoint (platform/game_fork.h), handed to the parent; answered
     // by checkpoint
     checkpoint = 5,
+    // from now on a scan of its own, its files in the folder named (the
+    // payload), and only the frames in which a break point held reported:
+    // for a copy of a checkpoint, or a fresh game, scanning a stretch beside
+    // others (break_scans.cpp); a game that cannot move there ends
+    scan_apart = 6,
 };
 
 // The game process's reports.

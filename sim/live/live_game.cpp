@@ -96,21 +96,10 @@ bool LiveRun::play(const Command& command) {
                 break;
             }
             // Still playing, or spinning: the recording can be saved meanwhile.
-            std::deque<LiveInput> inputs = take_inputs();
-            if (part->end == End::quit) {
+            if (!inputs_while_busy()) {
                 break;
             }
             std::lock_guard lock(shared.mutex);
-            for (auto input = inputs.begin(); input != inputs.end();) {
-                if (input->kind == LiveInput::Kind::control && input->control == Control::save) {
-                    save();
-                    input = inputs.erase(input);
-                } else {
-                    ++input;
-                }
-            }
-            // The rest waits for the command's end, first in line.
-            shared.inputs.insert(shared.inputs.begin(), inputs.begin(), inputs.end());
             if (part->game.frame != frame_seen) {
                 frame_seen = part->game.frame;
                 shared.last_progress = LiveClock::now();
@@ -126,6 +115,25 @@ bool LiveRun::play(const Command& command) {
     std::lock_guard lock(shared.mutex);
     shared.playing = false;
     return link.running && part->game.state.going && part->end != End::quit;
+}
+
+bool LiveRun::inputs_while_busy() {
+    std::deque<LiveInput> inputs = take_inputs();
+    if (part->end == End::quit) {
+        return false;
+    }
+    std::lock_guard lock(shared.mutex);
+    for (auto input = inputs.begin(); input != inputs.end();) {
+        if (input->kind == LiveInput::Kind::control && input->control == Control::save) {
+            save();
+            input = inputs.erase(input);
+        } else {
+            ++input;
+        }
+    }
+    // The rest waits, first in line.
+    shared.inputs.insert(shared.inputs.begin(), inputs.begin(), inputs.end());
+    return true;
 }
 
 void LiveRun::take_report(GameReport kind, const std::string& payload) {

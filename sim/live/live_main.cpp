@@ -52,6 +52,11 @@ void print_live_help() {
         "  --no-checkpoints\n"
         "                  keep no checkpoints of the game: each go-to back replays the\n"
         "                  branch from frame 0 (to measure what they save)\n"
+        "  --search-processes N\n"
+        "                  back to the previous break point scans the frames before\n"
+        "                  in at most N game processes side by side (default 4, and\n"
+        "                  the cores less one); 0: one stretch after another in the\n"
+        "                  session's own game\n"
         "  --break-on B    pause the game after the frame in which B happens; repeat it\n"
         "                  for more (at most %zu; the page adds and removes them too):\n"
         "                    log:TEXT     a new KORVAN.log line holds TEXT\n"
@@ -107,6 +112,16 @@ int live_main(int argc, char** argv) {
             options.start_paused = true;
         } else if (arg == "--no-checkpoints") {
             options.checkpoint_every = 0;
+        } else if (arg == "--search-processes" && has_value) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || value < 0 || value > 64) {
+                std::fprintf(stderr,
+                             "varnel-sim: --search-processes takes a number from 0 to 64, not %s\n",
+                             shown_path(argv[i]).c_str());
+                return 2;
+            }
+            options.search_processes = static_cast<int>(value);
         } else if (arg == "--watchdog") {
             if (!parse_watchdog(argv[++i], options.watchdog_ms)) {
                 std::fprintf(stderr, "varnel-sim: %s\n", watchdog_usage(argv[i]).c_str());

@@ -96,8 +96,9 @@ struct LiveRun {
     std::vector<Cut> cuts;
     BreakSearch search;
     LiveTrace trace;
-    Checkpoints checkpoints; // of this build's game, on the branch on screen
-    GameLink link;           // the run's game process
+    Checkpoints checkpoints;        // of this build's game, on the branch on screen
+    GameLink link;                  // the run's game process
+    LiveGameSettings game_settings; // what it was started with
 
     LiveRun(const LiveOptions& opts, LiveShared& sh);
 
@@ -133,6 +134,9 @@ struct LiveRun {
     // Takes the page's inputs waiting, answering each; those kept is what
     // the caller does with them.
     std::deque<LiveInput> take_inputs();
+    // While the game is busy: a save is done at once, the other inputs wait
+    // for it, first in line; false once the session is to end.
+    bool inputs_while_busy();
     // After the run stopped by itself: waits for a rebuild, a restart, a
     // travel back, an undo or the end, saving when asked.
     void wait_while_stopped();
@@ -169,6 +173,11 @@ struct LiveRun {
     std::vector<std::uint64_t> travel_starts() const;
     // Replays the search's stretch, scanning it.
     void scan_stretch();
+    // Scans the search's stretches side by side, each in a game process of
+    // its own, and ends the search (break_scans.cpp); false when they could
+    // not be scanned so (a game that did not start or ended on the way):
+    // then nothing changed, and the search goes one stretch at a time.
+    bool scan_side_by_side();
     // The stretch's replay has reached its end: on to the frame found, to
     // the stretch before, or back to where the search began.
     void search_arrived();

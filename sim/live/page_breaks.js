@@ -42,5 +42,5 @@ for (const type of ["keydown", "keyup"]) {
 // as a go-to's does, until the line beside the button says what it found.
 $("back-to-break").addEventListener("click", () => {
   travelStarted(state.frame, `searching back for a break point before frame ${state.frame}`,
-    (s) => s.breaks.searched !== "" && !s.breaks.searched.startsWith("searching")).answered = true;
+    (s) => s.breaks.searched !== "" && !s.breaks.searching).answered = true;
 });

@@ -101,7 +101,9 @@ bool LiveRun::next(Command& out) {
             part->end = End::reload;
         }
         if (part->end != End::none) {
-            publish();
+            if (part->end != End::travel) {
+                publish(); // a travel shows the frame it ends at, not this one
+            }
             return false;
         }
         if (!part->pending.empty()) {
@@ -229,6 +231,7 @@ int run_live_session(const LiveOptions& options, LiveShared& shared) {
             settings.out_dir = run_dir.string();
             settings.watchdog_ms = options.watchdog_ms;
             settings.breaks = run.breaks.list;
+            run.game_settings = settings;
             if (restored || run.start_game(settings, result)) {
                 for (Command command; run.next(command) && run.play(command);) {
                 }

@@ -28,6 +28,10 @@ struct LiveOptions {
     // Frames between the game's checkpoints near the present (checkpoints.h);
     // 0: none, each go-to back replays from frame 0 in a fresh game.
     std::uint64_t checkpoint_every = 128;
+    // A search back for a break point scans its stretches side by side in at
+    // most this many game processes of their own (and the cores less one);
+    // 0: one stretch after another in the session's own game.
+    int search_processes = 4;
 };
 
 // Runs until shared.quit is set or Ctrl+C (SIGINT, SIGTERM) is caught;

@@ -109,6 +109,10 @@ struct GameProcessWatching {
 // end then holds how.
 bool game_process_pass(GameProcessWatching& watching, int wait_ms, std::uint32_t watchdog_ms,
                        const char* stop);
+// One pass over several at once (those not done): waits at most wait_ms for
+// any of them to send, then takes a pass over each as above, without a stop.
+void game_processes_pass(std::span<GameProcessWatching* const> watchings, int wait_ms,
+                         std::uint32_t watchdog_ms);
 // Ends it now (SIGKILL) and reaps it; nothing more is read.
 void game_process_kill(GameProcessWatching& watching);
 

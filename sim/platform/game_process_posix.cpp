@@ -300,6 +300,25 @@ bool game_process_pass(GameProcessWatching& w, int wait_ms, std::uint32_t watchd
     return false;
 }
 
+void game_processes_pass(std::span<GameProcessWatching* const> watchings, int wait_ms,
+                         std::uint32_t watchdog_ms) {
+    std::vector<pollfd> fds;
+    for (GameProcessWatching* w : watchings) {
+        if (!w->done && w->open) {
+            fds.push_back({w->process->from_child, POLLIN, 0});
+        }
+    }
+    if (fds.size() < watchings.size()) {
+        wait_ms = 0; // one is being reaped
+    }
+    if (!fds.empty()) {
+        poll(fds.data(), fds.size(), wait_ms);
+    }
+    for (GameProcessWatching* w : watchings) {
+        game_process_pass(*w, 0, watchdog_ms, nullptr);
+    }
+}
+
 void game_process_kill(GameProcessWatching& w) {
     if (w.done || w.process == nullptr || w.process->pid < 0) {
         return;

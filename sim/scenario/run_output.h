@@ -40,6 +40,8 @@ class TeeBuffer : public std::streambuf {
     // The system's error number of the first failed write to the file; 0
     // while every one went through.
     int file_error() const { return file_error_; }
+    // Writes to the caller's timeline alone from now on (the file is closed).
+    void drop_file() { file_ = nullptr; }
 
   protected:
     int overflow(int c) override;

@@ -226,6 +226,28 @@ void ScenarioRun::flush_files() {
     state_->trace_file.file.flush();
 }
 
+bool ScenarioRun::work_in(const std::string& folder) {
+    State& state = *state_;
+    state.timeline.flush();
+    state.tee.drop_file();
+    state.timeline_file.close();
+    state.trace_file.file.close();
+    if (!going()) {
+        return true;
+    }
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (ec) {
+        return false;
+    }
+    state.sim->options.work_dir = folder;
+    state.watch.log_path = (fs::path(folder) / log_file_name).string();
+    if (!state.run->out_dir.empty()) {
+        state.run->out_dir = folder;
+    }
+    return true;
+}
+
 RunResult ScenarioRun::finish() {
     state_->finished = true;
     state_->stop_game();

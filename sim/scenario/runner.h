@@ -105,6 +105,13 @@ class ScenarioRun {
     // Writes out what the run's files hold buffered (the timeline, the
     // trace), so that a fork of the game writes none of it twice.
     void flush_files();
+    // From now on the game works in folder, a copy of a game (a fork) whose
+    // files are its original's: the plugin writes its log there and the run
+    // reads it there, pictures go there, and timeline.txt and trace.txt are
+    // written no more (the caller's timeline goes on). What was written
+    // before stays where it was. False when the folder cannot be entered:
+    // then the plugin would write where it did, and the game must end.
+    bool work_in(const std::string& folder);
     // Ends the run: the game is stopped, the files closed, the summary
     // written. Called once; nothing may be played after it.
     RunResult finish();
