@@ -80,6 +80,8 @@ def main():
     parser.add_argument("--memory-minutes", type=float, default=60,
                         help="game time of the session the checkpoints' memory is measured in (0: none)")
     parser.add_argument("--only-travel", action="store_true")
+    parser.add_argument("--only-break-search", action="store_true",
+                        help="only going back to the previous break point in the long session")
     parser.add_argument("--only-first-play", action="store_true",
                         help="only the first play of a short and a long session, each beside a batch run")
     parser.add_argument("--first-play-minutes", type=lambda text: [float(one) for one in text.split(",")],
@@ -90,6 +92,18 @@ def main():
         return
     if args.only_travel:
         travel(args)
+        return
+    if args.only_break_search:
+        work = tempfile.mkdtemp(prefix="varnel-live-bench-")
+        first = long_file(work, args.travel_minutes)
+        sessions = [Session(args, first, "--no-checkpoints"), Session(args, first)]
+        try:
+            end = max(session.played(args.travel_minutes * 60000 / 16)[0] for session in sessions)
+            break_search(args, sessions[1], sessions[0], first, end)
+        finally:
+            for session in sessions:
+                session.close()
+            shutil.rmtree(work, ignore_errors=True)
         return
 
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
@@ -287,6 +301,14 @@ def first_play(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def long_file(work, minutes):
+    """The long session's first file: on duty, then idle in the officer menu."""
+    first = os.path.join(work, "long.scn")
+    with open(first, "w") as file:
+        file.write("press F8\nwait %ds\n" % int(minutes * 60))
+    return first
+
+
 def travel(args):
     """Going to a frame of a long session: an on-duty player idle in the
     officer menu for the given game time (a file played first), then from
@@ -296,9 +318,7 @@ def travel(args):
     measured in the same run. Then the checkpoints' memory in a session of
     --memory-minutes."""
     work = tempfile.mkdtemp(prefix="varnel-live-bench-")
-    first = os.path.join(work, "long.scn")
-    with open(first, "w") as file:
-        file.write("press F8\nwait %ds\n" % int(args.travel_minutes * 60))
+    first = long_file(work, args.travel_minutes)
     frames = args.travel_minutes * 60000 / 16
     fresh, kept = Session(args, first, "--no-checkpoints"), Session(args, first)
     try:
@@ -334,7 +354,7 @@ def travel(args):
         pss, dirty, count = children_memory(kept.process.pid)
         print("checkpoints after it: %d, %.1f MiB PSS, %.1f MiB private dirty" % (count, pss / 2**20, dirty / 2**20))
         print("load average: %.1f" % os.getloadavg()[0])
-        break_search(kept, fresh, end)
+        break_search(args, kept, fresh, first, end)
         print("load average: %.1f" % os.getloadavg()[0])
     finally:
         fresh.close()
@@ -354,14 +374,17 @@ def travel(args):
     shutil.rmtree(work, ignore_errors=True)
 
 
-def break_search(kept, fresh, end):
+def break_search(args, kept, fresh, first, end):
     """Back to the previous break point from frames of the same session, each
     search timed from the input to the page's state showing where it ended,
-    side by side with checkpoints (each stretch from the nearest before it)
-    and without (one stretch, a fresh game from frame 0): a native the
-    officer menu calls every frame (found in the frame before), the F8 line
-    of frame 1 (the whole session scanned back) and a log text never written
-    (the whole session, none held)."""
+    side by side in three sessions of the same file: with checkpoints and the
+    stretches scanned side by side (each in a game process of its own), with
+    checkpoints and the stretches one after another in the session's game
+    (--search-processes 0, the old path), and without checkpoints (one
+    stretch, a fresh game from frame 0): a native the officer menu calls
+    every frame (found in the frame before), the F8 line of frame 1 (the
+    whole session scanned back) and a log text never written (the whole
+    session, none held)."""
     def search(session, from_frame, expected):
         session.go(from_frame)
         start = time.monotonic()
@@ -371,8 +394,9 @@ def break_search(kept, fresh, end):
             answer = session.ask(version)
             version = answer["version"]
             found = answer["state"]
-            searched = found.get("breaks", {}).get("searched", "")
-            if searched and "searching" not in searched and found.get("frame") == expected:
+            breaks = found.get("breaks", {})
+            searched = breaks.get("searched", "")
+            if searched and not breaks.get("searching") and found.get("frame") == expected:
                 took = time.monotonic() - start
                 stretches = re.search(r"(\d+) stretch", searched)
                 return took, int(stretches.group(1)) if stretches else 0
@@ -383,20 +407,27 @@ def break_search(kept, fresh, end):
             session.post({"type": "break", "action": "remove", "number": point["id"]})
         session.post({"type": "break", "action": "add", "kind": kind, "text": text})
 
-    print("back to the previous break point, with checkpoints / replayed from frame 0 (ratio):")
-    for kind, text, expected, what in (("native", "draw_rect", lambda f: f - 1, "the frame before"),
-                                       ("log", "KP0010", lambda f: 1, "frame 1"),
-                                       ("log", "never written", lambda f: f, "none held")):
-        only_break(kept, kind, text)
-        only_break(fresh, kind, text)
-        for part in (0.5, 0.997, 1.0):
-            from_frame = int(end * part)
-            (with_checkpoints, stretches), (from_zero, _) = (search(kept, from_frame, expected(from_frame)),
-                                                             search(fresh, from_frame, expected(from_frame)))
-            print("  %s:%-14s (%s) from %6d: %6.1f ms in %3d stretches / %7.1f ms (%5.1f %%)" %
-                  (kind, text, what, from_frame, with_checkpoints * 1000, stretches, from_zero * 1000,
-                   with_checkpoints / from_zero * 100))
-
+    one = Session(args, first, "--search-processes", "0")
+    try:
+        one.played(end)
+        print("back to the previous break point (load %.1f, %d cores): side by side / one stretch after "
+              "another / replayed from frame 0 (ratio of the first to the last):" %
+              (os.getloadavg()[0], os.cpu_count()))
+        for kind, text, expected, what in (("native", "draw_rect", lambda f: f - 1, "the frame before"),
+                                           ("log", "KP0010", lambda f: 1, "frame 1"),
+                                           ("log", "never written", lambda f: f, "none held")):
+            for session in (kept, one, fresh):
+                only_break(session, kind, text)
+            for part in (0.5, 0.997, 1.0):
+                from_frame = int(end * part)
+                (apart, stretches), (in_turn, _), (from_zero, _) = (
+                    search(session, from_frame, expected(from_frame)) for session in (kept, one, fresh))
+                print("  %s:%-14s (%s) from %6d: %6.1f ms in %3d stretches / %6.1f ms / %7.1f ms (%5.1f %%)"
+                      " load %.1f" %
+                      (kind, text, what, from_frame, apart * 1000, stretches, in_turn * 1000, from_zero * 1000,
+                       apart / from_zero * 100, os.getloadavg()[0]))
+    finally:
+        one.close()
 
 if __name__ == "__main__":
     main()

@@ -32,8 +32,7 @@ struct StretchScan {
     GameLink link;
     Travel travel;
     std::uint64_t frame = 0; // where its game stands
-    bool started = false;    // its game process runs (or has ended)
-    bool playing = false;    // its game stands where it began, scanning
+    bool started = false;    // its game process was started
     bool done = false;       // scanned to its end
 };
 
@@ -84,7 +83,6 @@ bool take_reports(StretchScan& scan) {
                 return false;
             }
             game_link_order(scan.link, GameOrder::scan_apart, scan.link.scratch->path);
-            scan.playing = true;
             feed(scan);
         } else if (kind == GameReport::frame) {
             FrameReport frame;
@@ -203,7 +201,6 @@ bool LiveRun::scan_side_by_side() {
                 }
                 game_link_order(scan.link, GameOrder::breaks, encode(breaks.list));
                 game_link_order(scan.link, GameOrder::scan_apart, folder->path);
-                scan.playing = true;
                 feed(scan);
             }
             links.push_back(&scan.link);
