@@ -98,7 +98,7 @@ def main():
         first = long_file(work, args.travel_minutes)
         sessions = [Session(args, first, "--no-checkpoints"), Session(args, first)]
         try:
-            end = max(session.played(args.travel_minutes * 60000 / 16)[0] for session in sessions)
+            end = min(session.played(args.travel_minutes * 60000 / 16)[0] for session in sessions)
             break_search(args, sessions[1], sessions[0], first, end)
         finally:
             for session in sessions:
@@ -409,7 +409,9 @@ def break_search(args, kept, fresh, first, end):
 
     one = Session(args, first, "--search-processes", "0")
     try:
-        one.played(end)
+        # Each session pauses a few frames past the file's end: the searches
+        # start from frames all three have.
+        end = min(end, one.played(args.travel_minutes * 60000 / 16)[0])
         print("back to the previous break point (load %.1f, %d cores): side by side / one stretch after "
               "another / replayed from frame 0 (ratio of the first to the last):" %
               (os.getloadavg()[0], os.cpu_count()))

@@ -12,7 +12,6 @@
 
 #include "game/plugin_facts.h"
 #include "platform/files.h"
-#include "scenario/parser.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,10 +45,13 @@ std::size_t processes_for(int most) {
 // Every scan's game ends with the search, however it ends.
 struct EndScans {
     std::vector<StretchScan>& scans;
-    ~EndScans() {
-        for (StretchScan& scan : scans) {
-            game_link_end(scan.link);
+    ~EndScans() { end_from(0); }
+    void end_from(std::size_t first) {
+        std::vector<GameLink*> links;
+        for (std::size_t i = first; i < scans.size(); ++i) {
+            links.push_back(&scans[i].link);
         }
+        game_links_end(links);
     }
 };
 
@@ -104,14 +106,10 @@ bool take_reports(StretchScan& scan) {
 } // namespace
 
 bool LiveRun::scan_side_by_side() {
-    Scenario branch;
-    std::vector<std::string> errors;
-    recording.flush();
-    if (recording.has_commands() &&
-        !parse_scenario_text(recording.text(build), "live", branch, errors)) {
+    std::vector<BranchStep> steps;
+    if (!branch_now(steps)) {
         return false;
     }
-    const std::vector<BranchStep> steps = branch_steps(branch.commands);
     const std::vector<std::uint64_t> starts = travel_starts();
     const std::size_t processes = processes_for(options.search_processes);
     const std::uint64_t longest =
@@ -121,7 +119,7 @@ bool LiveRun::scan_side_by_side() {
 
     // The stretches, nearest first, each with where its replay begins.
     std::vector<StretchScan> scans;
-    const EndScans end_scans{scans};
+    EndScans end_scans{scans};
     for (BreakSearch plan = search; plan.scanning; search_back(plan, starts, longest)) {
         StretchScan& scan = scans.emplace_back();
         scan.stretch = plan;
@@ -149,19 +147,17 @@ bool LiveRun::scan_side_by_side() {
                 nearest_held = i;
             }
         }
-        std::size_t running = 0;
-        std::vector<GameLink*> links;
-        for (std::size_t i = 0; i < scans.size(); ++i) {
-            StretchScan& scan = scans[i];
-            if (i > nearest_held) {
-                game_link_end(scan.link);
-            } else if (scan.started && !scan.done) {
-                ++running;
-                links.push_back(&scan.link);
-            }
-        }
         // Done once every stretch up to that one has been scanned to its end.
         const std::size_t upto = std::min(nearest_held + 1, scans.size());
+        end_scans.end_from(upto);
+        std::size_t running = 0;
+        std::vector<GameLink*> links;
+        for (std::size_t i = 0; i < upto; ++i) {
+            if (scans[i].started && !scans[i].done) {
+                ++running;
+                links.push_back(&scans[i].link);
+            }
+        }
         if (std::all_of(scans.begin(), scans.begin() + static_cast<std::ptrdiff_t>(upto),
                         [](const StretchScan& scan) { return scan.done; })) {
             if (nearest_held == scans.size()) {

@@ -98,6 +98,19 @@ void game_link_end(GameLink& link) {
     }
 }
 
+void game_links_end(std::span<GameLink* const> links) {
+    std::vector<GameProcessWatching*> watchings;
+    for (GameLink* link : links) {
+        if (link->running) {
+            watchings.push_back(&link->watching);
+        }
+    }
+    game_processes_kill(watchings);
+    for (GameLink* link : links) {
+        game_link_end(*link);
+    }
+}
+
 bool game_link_order(GameLink& link, GameOrder order, std::string_view payload) {
     return link.running && !link.watching.done &&
            game_process_send(link.process.to_child, static_cast<std::uint8_t>(order), payload);

@@ -51,6 +51,8 @@ bool game_link_checkpoint(GameLink& link, GameCheckpoint& checkpoint,
                           const std::function<void(GameReport, const std::string&)>& take);
 // Ends the game process at once, without its result.
 void game_link_end(GameLink& link);
+// The same for several at once.
+void game_links_end(std::span<GameLink* const> links);
 // False when the game process is gone.
 bool game_link_order(GameLink& link, GameOrder order, std::string_view payload = {});
 // The next report, waiting at most wait_ms for it; false when none came in

@@ -54,7 +54,7 @@ std::vector<std::uint64_t> LiveRun::travel_starts() const {
     return frames;
 }
 
-bool LiveRun::restore_start(std::uint64_t frame) {
+bool LiveRun::branch_now(std::vector<BranchStep>& steps) {
     Scenario branch;
     std::vector<std::string> errors;
     recording.flush();
@@ -62,7 +62,15 @@ bool LiveRun::restore_start(std::uint64_t frame) {
         !parse_scenario_text(recording.text(build), "live", branch, errors)) {
         return false;
     }
-    const std::vector<BranchStep> steps = branch_steps(branch.commands);
+    steps = branch_steps(branch.commands);
+    return true;
+}
+
+bool LiveRun::restore_start(std::uint64_t frame) {
+    std::vector<BranchStep> steps;
+    if (!branch_now(steps)) {
+        return false;
+    }
     const fs::path run_dir =
         options.out_dir.empty() ? fs::path{} : fs::path(options.out_dir) / "live";
     while (LiveCheckpoint* checkpoint = checkpoint_at_or_before(checkpoints, frame)) {

@@ -198,4 +198,7 @@ struct LiveRun {
     // served: then nothing changed unless the game running was ended
     // (link.running false), and End::travel starts a fresh one.
     bool restore_start(std::uint64_t frame);
+    // The branch on screen as a replay is fed it; false when the recording
+    // does not read back.
+    bool branch_now(std::vector<BranchStep>& steps);
 };

@@ -115,6 +115,9 @@ void game_processes_pass(std::span<GameProcessWatching* const> watchings, int wa
                          std::uint32_t watchdog_ms);
 // Ends it now (SIGKILL) and reaps it; nothing more is read.
 void game_process_kill(GameProcessWatching& watching);
+// The same for several, all signalled before any is reaped, so that they
+// wind down together.
+void game_processes_kill(std::span<GameProcessWatching* const> watchings);
 
 // Messages are framed as a kind byte, a 32-bit length and the payload; what
 // a kind means is the caller's. Appends one framed message to bytes.

@@ -330,6 +330,17 @@ void game_process_kill(GameProcessWatching& w) {
     finish(w);
 }
 
+void game_processes_kill(std::span<GameProcessWatching* const> watchings) {
+    for (GameProcessWatching* w : watchings) {
+        if (!w->done && w->process != nullptr && w->process->pid >= 0) {
+            kill(w->process->pid, SIGKILL);
+        }
+    }
+    for (GameProcessWatching* w : watchings) {
+        game_process_kill(*w);
+    }
+}
+
 bool game_process_read_message(int fd, std::string& pending, std::uint8_t& kind,
                                std::string& payload) {
     for (;;) {
