@@ -260,6 +260,7 @@ TEST(LiveBreakSearch, StretchesGoBackStartByStartToTheLastFrameThatHeld) {
         std::uint64_t from;
         std::vector<Stretch> stretches;
         std::uint64_t found; // 0: none
+        std::uint64_t longest = unknown_frames;
     } cases[] = {
         {few, 500, {{400, 499}, {250, 400}}, 251}, // across two starts
         {few, 251, {{100, 250}}, 250},             // strictly before
@@ -272,13 +273,26 @@ TEST(LiveBreakSearch, StretchesGoBackStartByStartToTheLastFrameThatHeld) {
         // Growing: 100 frames, then 100, 200 and 400.
         {every_100, 1000, {{900, 999}, {800, 900}, {600, 800}, {200, 600}}, 251},
         {every_100, 300, {{200, 299}}, 251},
+        // None longer than 100 frames, as when scanned side by side.
+        {every_100,
+         1000,
+         {{900, 999},
+          {800, 900},
+          {700, 800},
+          {600, 700},
+          {500, 600},
+          {400, 500},
+          {300, 400},
+          {200, 300}},
+         251,
+         100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("from frame " + std::to_string(c.from));
         BreakSearch search;
         std::vector<Stretch> scanned;
         for (bool more = search_begin(search, c.from, c.starts); more;
-             more = search.held == 0 && search_back(search, c.starts)) {
+             more = search.held == 0 && search_back(search, c.starts, c.longest)) {
             scanned.push_back({search.start, search.upper});
             for (std::uint64_t frame = search.start + 1; frame <= search.upper; ++frame) {
                 const bool holds = std::find(held.begin(), held.end(), frame) != held.end();

@@ -55,13 +55,13 @@ struct EndScans {
     }
 };
 
-// Its next command, scanned apart (no calls, no trace); false once its
+// Its next command, scanned apart (no calls, no trace), or done once its
 // stretch has been played to its end.
-bool feed(StretchScan& scan) {
+void feed(StretchScan& scan) {
     Command command;
     if (!travel_feed(scan.travel, scan.frame, command)) {
         scan.done = true;
-        return false;
+        return;
     }
     PlayOrder order;
     order.command = command;
@@ -69,7 +69,6 @@ bool feed(StretchScan& scan) {
     order.scan = true;
     order.trace_after = unknown_frames;
     game_link_order(scan.link, GameOrder::play, encode(order));
-    return true;
 }
 
 // Takes what its game process sent; false when the scan failed (its game did
