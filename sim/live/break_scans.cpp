@@ -14,6 +14,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -22,6 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int pass_ms = 20;
+// A fresh game forked from this session, which has other threads, can wedge
+// before it says it started when one of them held a lock the fork copied
+// (the sanitizers' allocator takes none around a fork). Past this, the scans
+// are given up and the search goes on one stretch at a time.
+constexpr auto start_grace = std::chrono::seconds(10);
 // Each stretch reaches back at most this share of the frames searched, so
 // that the far ones, the longest, are split among the processes.
 constexpr std::uint64_t stretches_per_process = 2;
@@ -30,9 +36,11 @@ struct StretchScan {
     BreakSearch stretch; // its frames, and the last that held
     GameLink link;
     Travel travel;
-    std::uint64_t frame = 0; // where its game stands
-    bool started = false;    // its game process was started
-    bool done = false;       // scanned to its end
+    std::uint64_t frame = 0;   // where its game stands
+    bool started = false;      // its game process was started
+    bool said_started = false; // it said so (a restored copy needs not)
+    std::chrono::steady_clock::time_point started_at{};
+    bool done = false; // scanned to its end
 };
 
 // How many side by side: the option, and the cores less one.
@@ -83,6 +91,7 @@ bool take_reports(StretchScan& scan) {
             if (!started.going) {
                 return false;
             }
+            scan.said_started = true;
             game_link_order(scan.link, GameOrder::scan_apart, scan.link.scratch->path);
             feed(scan);
         } else if (kind == GameReport::frame) {
@@ -173,6 +182,7 @@ bool LiveRun::scan_side_by_side() {
             StretchScan& scan = scans[next];
             std::string error;
             scan.started = true;
+            scan.started_at = std::chrono::steady_clock::now();
             if (scan.stretch.start == 0) {
                 LiveGameSettings settings = game_settings;
                 settings.out_dir.clear(); // a scratch folder of its own
@@ -194,6 +204,7 @@ bool LiveRun::scan_side_by_side() {
                                        error)) {
                     return false;
                 }
+                scan.said_started = true;
                 game_link_order(scan.link, GameOrder::breaks, encode(breaks.list));
                 game_link_order(scan.link, GameOrder::scan_apart, folder->path);
                 feed(scan);
@@ -202,7 +213,10 @@ bool LiveRun::scan_side_by_side() {
         }
         game_links_wait(links, pass_ms);
         for (std::size_t i = 0; i < upto; ++i) {
-            if (scans[i].started && !scans[i].done && !take_reports(scans[i])) {
+            if (scans[i].started && !scans[i].done &&
+                (!take_reports(scans[i]) ||
+                 (!scans[i].said_started &&
+                  std::chrono::steady_clock::now() - scans[i].started_at > start_grace))) {
                 return false;
             }
         }
