@@ -11,33 +11,26 @@ target_link_libraries(live_map_test PRIVATE varnel_live varnel_scenario)
 # Travel: a recording replayed to any frame and cut there.
 varnel_sim_test(live_travel_test ${VARNEL_LIVE_TRAVEL_TEST_SOURCES})
 target_link_libraries(live_travel_test PRIVATE varnel_live varnel_scenario)
+# A test that plays a whole session on the plugin itself.
+function(varnel_live_session_test name sources)
+    varnel_sim_test(${name} ${sources})
+    target_link_libraries(${name} PRIVATE varnel_live varnel_scenario)
+    target_compile_definitions(${name} PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
+    add_dependencies(${name} varnel_plugin)
+endfunction()
 # Travel in a whole session: a go-to shows what first play showed, fades included.
-varnel_sim_test(live_travel_state_test ${VARNEL_LIVE_TRAVEL_STATE_TEST_SOURCES})
-target_link_libraries(live_travel_state_test PRIVATE varnel_live varnel_scenario)
-target_compile_definitions(live_travel_state_test
-                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
-add_dependencies(live_travel_state_test varnel_plugin)
+varnel_live_session_test(live_travel_state_test "${VARNEL_LIVE_TRAVEL_STATE_TEST_SOURCES}")
 # Checkpoints: their spacing and thinning, and none outliving the session.
-varnel_sim_test(live_checkpoints_test ${VARNEL_LIVE_CHECKPOINTS_TEST_SOURCES})
-target_link_libraries(live_checkpoints_test PRIVATE varnel_live varnel_scenario)
+varnel_live_session_test(live_checkpoints_test "${VARNEL_LIVE_CHECKPOINTS_TEST_SOURCES}")
 target_compile_definitions(live_checkpoints_test
-                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>"
-                                   VARNEL_SIM_PATH="$<TARGET_FILE:varnel-sim>"
+                           PRIVATE VARNEL_SIM_PATH="$<TARGET_FILE:varnel-sim>"
                                    VARNEL_CRASH_PLUGIN="$<TARGET_FILE:fault_crash_plugin>"
                                    VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-add_dependencies(live_checkpoints_test varnel_plugin varnel-sim fault_crash_plugin)
+add_dependencies(live_checkpoints_test varnel-sim fault_crash_plugin)
 # Back to the previous break point in a whole session.
-varnel_sim_test(live_break_search_test ${VARNEL_LIVE_BREAK_SEARCH_TEST_SOURCES})
-target_link_libraries(live_break_search_test PRIVATE varnel_live varnel_scenario)
-target_compile_definitions(live_break_search_test
-                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
-add_dependencies(live_break_search_test varnel_plugin)
+varnel_live_session_test(live_break_search_test "${VARNEL_LIVE_BREAK_SEARCH_TEST_SOURCES}")
 # Keys sent while the first file or a go-to replays: taps the game sees.
-varnel_sim_test(live_waiting_keys_test ${VARNEL_LIVE_WAITING_KEYS_TEST_SOURCES})
-target_link_libraries(live_waiting_keys_test PRIVATE varnel_live varnel_scenario)
-target_compile_definitions(live_waiting_keys_test
-                           PRIVATE VARNEL_PLUGIN_PATH="$<TARGET_FILE:varnel_plugin>")
-add_dependencies(live_waiting_keys_test varnel_plugin)
+varnel_live_session_test(live_waiting_keys_test "${VARNEL_LIVE_WAITING_KEYS_TEST_SOURCES}")
 # Break points: --break-on and the page's inputs read, and the frames they stop.
 varnel_sim_test(live_break_points_test ${VARNEL_LIVE_BREAK_POINTS_TEST_SOURCES})
 target_link_libraries(live_break_points_test PRIVATE varnel_live varnel_scenario)
